@@ -78,8 +78,12 @@ int Node::index_in_parent() const {
 Node* Node::get_node(std::string_view path) const {
     const Node* cur = this;
     if (!path.empty() && path.front() == '/') {
+        // Absolute paths name the root first: "/root/Services/Net".
         while (cur->_parent) cur = cur->_parent;
         path.remove_prefix(1);
+        size_t slash = path.find('/');
+        if (path.substr(0, slash) != cur->_name) return nullptr;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }
     while (!path.empty() && cur) {
         size_t slash = path.find('/');

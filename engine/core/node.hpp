@@ -53,7 +53,7 @@ public:
     const std::vector<std::unique_ptr<Node>>& children() const { return _children; }
     int index_in_parent() const;
 
-    // "A/B/C" relative to this node, ".." for the parent, a leading "/" from the root.
+    // "A/B/C" relative to this node, ".." for the parent, "/root/A" from the root.
     Node* get_node(std::string_view path) const;
     template <class T>
     T* get_node_as(std::string_view path) const {

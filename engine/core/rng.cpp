@@ -58,7 +58,7 @@ int64_t Rng::randi_range(int64_t from, int64_t to) {
             uint64_t v = (uint64_t(next_u32()) << 32) | next_u32();
             if (range == 0) return int64_t(v);
             uint64_t limit = UINT64_MAX - (UINT64_MAX % range);
-            if (v < limit) return from + int64_t(v % range);
+            if (v < limit) return int64_t(uint64_t(from) + v % range);
         }
     }
     uint32_t range = uint32_t(span + 1);
@@ -77,12 +77,11 @@ double Rng::randfn(double mean, double deviation) {
 }
 
 uint32_t hash_int(int64_t value) {
-    uint64_t x = uint64_t(value);
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ULL;
-    x ^= x >> 33;
+    // splitmix64's finaliser: zero and small seeds spread as well as any.
+    uint64_t x = uint64_t(value) + 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    x ^= x >> 31;
     return uint32_t(x ^ (x >> 32));
 }
 

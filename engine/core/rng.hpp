@@ -34,7 +34,7 @@ private:
     uint64_t _inc = 0;
 };
 
-// Fixed integer hash (a 64-bit finaliser folded to 32 bits); the same on every build.
+// Fixed integer hash (splitmix64 folded to 32 bits); the same on every build.
 uint32_t hash_int(int64_t value);
 // Fixed string hash (FNV-1a, 32-bit) over the UTF-8 bytes.
 uint32_t hash_string(std::string_view text);

@@ -18,13 +18,14 @@ void Timer::process(double delta) {
     if (!_running) return;
     double d = _real_time && tree() ? tree()->real_delta() : delta;
     _left -= d;
-    if (_left > 0.0) return;
+    // A remainder of rounding error counts as elapsed, or 4 x 0.025 would miss 0.1.
+    if (_left > 1e-9) return;
     if (_one_shot) {
         _running = false;
     } else {
         // Keep the overshoot so a repeating timer does not drift.
         _left += _wait;
-        if (_left <= 0.0) _left = _wait;
+        if (_left <= 1e-9) _left = _wait;
     }
     Ref<Timer> self(this);
     timeout.emit();

@@ -1,0 +1,118 @@
+#include "engine/app/app.hpp"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cmath>
+
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+namespace {
+App* g_app = nullptr;
+
+float srgb_channel_to_linear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+}  // namespace
+
+App* App::get() { return g_app; }
+
+App::App(AppOptions options) : _options(std::move(options)), _loop(_tree) {
+    g_app = this;
+    MainLoop::install_signal_handlers();
+    if (!_options.headless && !_open_display())
+        print_error("tarku: nenhuma tela disponível; rodando sem janela");
+    _loop.before_frame = [this] { _poll_events(); };
+    _loop.after_frame = [this] { _present(); };
+    // With vsync the display paces the frames; otherwise cap them.
+    _loop.set_max_fps(has_display() && _options.vsync ? 0 : 60);
+}
+
+App::~App() {
+    // Screens and services go while the context still exists.
+    _tree.root()->remove_child(_tree.current_scene());
+    Node* services = _tree.services();
+    while (services->child_count() > 0) services->remove_child(services->child(-1));
+    if (_gl) SDL_GL_DeleteContext(_gl);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_sdl_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (g_app == this) g_app = nullptr;
+}
+
+bool App::_open_display() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        log_warn(std::string("SDL video: ") + SDL_GetError());
+        return false;
+    }
+    _sdl_started = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               _options.width, _options.height, flags);
+    if (!_window) {
+        log_warn(std::string("SDL window: ") + SDL_GetError());
+        return false;
+    }
+    _gl = SDL_GL_CreateContext(_window);
+    if (!_gl) {
+        log_warn(std::string("OpenGL 3.3: ") + SDL_GetError());
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
+        return false;
+    }
+    SDL_GL_SetSwapInterval(_options.vsync ? 1 : 0);
+    return true;
+}
+
+glm::ivec2 App::window_size() const {
+    if (!_window) return {_options.width, _options.height};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    return {w, h};
+}
+
+glm::ivec2 App::drawable_size() const {
+    if (!_window) return {_options.width, _options.height};
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(_window, &w, &h);
+    return {w, h};
+}
+
+void App::_poll_events() {
+    if (!_sdl_started) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            close_requested.emit();
+            if (close_requested.listener_count() == 0) _tree.quit(0);
+        }
+        sdl_event.emit(e);
+    }
+}
+
+void App::_present() {
+    if (!_window) return;
+    glm::ivec2 size = drawable_size();
+    glViewport(0, 0, size.x, size.y);
+    // The clear colour is given in sRGB; the framebuffer is linear with sRGB output.
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    glClearColor(srgb_channel_to_linear(_clear.x), srgb_channel_to_linear(_clear.y),
+                 srgb_channel_to_linear(_clear.z), _clear.w);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (draw) draw();
+    SDL_GL_SwapWindow(_window);
+}
+
+int App::run() { return _loop.run(); }
+
+void App::run_frame(double real_delta) { _loop.run_frame(real_delta); }
+
+}  // namespace engine
