@@ -1,0 +1,161 @@
+#include "engine/io/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <random>
+
+#include "engine/io/io_error.hpp"
+
+namespace engine {
+
+namespace {
+
+constexpr int TEMP_NAME_ATTEMPTS = 16;
+
+struct SplitPath {
+    std::string folder;  // "." when the path has no folder part
+    std::string name;
+};
+
+SplitPath split_path(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return {".", path};
+    if (slash == 0) return {"/", path.substr(1)};
+    return {path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A name no other writer (thread or process) picks at the same moment.
+std::string temp_name_for(const SplitPath& target) {
+    static std::atomic<uint64_t> counter{0};
+    static thread_local std::mt19937_64 noise{std::random_device{}()};
+    return target.folder + "/." + target.name + ".tmp." + std::to_string(::getpid()) + "." +
+           std::to_string(counter.fetch_add(1)) + "." + std::to_string(noise() & 0xffffffu);
+}
+
+// Opens a fresh temporary file; fd < 0 and errno set when it cannot.
+int create_temp(const SplitPath& target, std::string& temp_path) {
+    for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
+        temp_path = temp_name_for(target);
+        int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Writes everything, resuming after signals and short writes; false with errno set on failure.
+bool write_all(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a folder
+// (EINVAL); the rename has happened there all the same.
+int sync_folder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result == EINVAL ? 0 : result;
+}
+
+}  // namespace
+
+std::string write_file_atomic(const std::string& path, std::string_view bytes) {
+    static constexpr std::string_view WRITE_ACTION = "Não foi possível gravar";
+    SplitPath target = split_path(path);
+    if (target.name.empty() || target.name == "." || target.name == "..") {
+        return file_error(WRITE_ACTION, path, EISDIR);
+    }
+    struct stat existing {};
+    bool target_exists = ::stat(path.c_str(), &existing) == 0;
+    if (target_exists && S_ISDIR(existing.st_mode)) return file_error(WRITE_ACTION, path, EISDIR);
+
+    std::string temp_path;
+    int fd = create_temp(target, temp_path);
+    if (fd < 0) return file_error(WRITE_ACTION, path, errno);
+
+    int failure = 0;
+    if (target_exists && ::fchmod(fd, existing.st_mode & 07777) != 0) failure = errno;
+    if (failure == 0 && !write_all(fd, bytes)) failure = errno;
+    if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && ::rename(temp_path.c_str(), path.c_str()) != 0) failure = errno;
+    if (failure != 0) {
+        ::unlink(temp_path.c_str());
+        return file_error(WRITE_ACTION, path, failure);
+    }
+    int folder_failure = sync_folder(target.folder);
+    if (folder_failure != 0) {
+        // The new contents are in place; only their survival of a power cut is in doubt.
+        return "O arquivo \"" + path +
+               "\" foi gravado, mas a pasta não pôde ser sincronizada: " + describe_errno(folder_failure);
+    }
+    return "";
+}
+
+std::string read_file(const std::string& path, size_t max_bytes, std::string& out) {
+    static constexpr std::string_view READ_ACTION = "Não foi possível ler";
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return file_error(READ_ACTION, path, errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        int failure = errno;
+        ::close(fd);
+        return file_error(READ_ACTION, path, failure);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return file_error(READ_ACTION, path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    }
+    if (static_cast<uint64_t>(info.st_size) > max_bytes) {
+        ::close(fd);
+        return file_error(READ_ACTION, path, EFBIG);
+    }
+    std::string contents;
+    contents.resize(static_cast<size_t>(info.st_size));
+    size_t filled = 0;
+    // Read one byte past the limit, so a file that grew since fstat is still caught.
+    while (true) {
+        if (filled == contents.size()) {
+            if (contents.size() > max_bytes) break;
+            contents.resize(std::min(max_bytes + 1, std::max<size_t>(contents.size() * 2, 4096)));
+        }
+        ssize_t got = ::read(fd, contents.data() + filled, contents.size() - filled);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            int failure = errno;
+            ::close(fd);
+            return file_error(READ_ACTION, path, failure);
+        }
+        if (got == 0) break;
+        filled += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    if (filled > max_bytes) return file_error(READ_ACTION, path, EFBIG);
+    contents.resize(filled);
+    out = std::move(contents);
+    return "";
+}
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Replaces the file at `path` with `bytes` so that a crash or a full disk
+// never leaves a half-written file: the bytes go to a new temporary file in
+// the same folder, are synced, and the temporary is renamed over the target.
+// On any failure the old file stays exactly as it was, the temporary is
+// removed, and a ready-to-show message comes back; empty means written.
+// An existing target keeps its permission bits.
+std::string write_file_atomic(const std::string& path, std::string_view bytes);
+
+// Reads a whole regular file into `out` (left untouched on failure). A file
+// larger than `max_bytes` is refused, so a damaged or hostile file cannot
+// exhaust memory. Returns an empty string on success.
+std::string read_file(const std::string& path, size_t max_bytes, std::string& out);
+
+}  // namespace engine
