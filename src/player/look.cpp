@@ -48,32 +48,18 @@ constexpr Option OUTFIT_OPTIONS[] = {
 };
 constexpr Option BODY_OPTIONS[] = {{"masc", "Masculino"}, {"fem", "Feminino"}};
 constexpr Option FACE_OPTIONS[] = {
-    {"feliz", "Feliz"}, {"empolgado", "Empolgado"}, {"serio", "Sério"},
+    {"feliz", "Feliz"}, {"empolgado", "Empolgado"},      {"serio", "Sério"},
     {"bravo", "Bravo"}, {"piscadinha", "Piscadinha", P},
 };
 constexpr Option BLUSH_OPTIONS[] = {{"sim", "Sim"}, {"nao", "Não"}};
 constexpr Option HAIR_STYLE_OPTIONS[] = {
-    {"curto", "Curto"},
-    {"raspado", "Raspado"},
-    {"degrade", "Degradê"},
-    {"topete", "Topete"},
-    {"espetado", "Espetado"},
-    {"superespetado", "Super espetado", P},
-    {"moicano", "Moicano"},
-    {"moicanoalto", "Moicano alto"},
-    {"tigelinha", "Tigelinha"},
-    {"franja", "Franja"},
-    {"emo", "Franja de lado", P},
-    {"cacheado", "Cacheado curto"},
-    {"cachos", "Cacheado longo"},
-    {"afro", "Black power", P},
-    {"dreads", "Dreads"},
-    {"trancas", "Tranças"},
-    {"chiquinha", "Maria-chiquinha"},
-    {"rabo", "Rabo de cavalo"},
-    {"coque", "Coque"},
-    {"coquealto", "Coque alto"},
-    {"liso", "Liso comprido"},
+    {"curto", "Curto"},           {"raspado", "Raspado"},           {"degrade", "Degradê"},
+    {"topete", "Topete"},         {"espetado", "Espetado"},         {"superespetado", "Super espetado", P},
+    {"moicano", "Moicano"},       {"moicanoalto", "Moicano alto"},  {"tigelinha", "Tigelinha"},
+    {"franja", "Franja"},         {"emo", "Franja de lado", P},     {"cacheado", "Cacheado curto"},
+    {"cachos", "Cacheado longo"}, {"afro", "Black power", P},       {"dreads", "Dreads"},
+    {"trancas", "Tranças"},       {"chiquinha", "Maria-chiquinha"}, {"rabo", "Rabo de cavalo"},
+    {"coque", "Coque"},           {"coquealto", "Coque alto"},      {"liso", "Liso comprido"},
     {"careca", "Careca"},
 };
 constexpr Option TOP_OPTIONS[] = {
@@ -94,20 +80,13 @@ constexpr Option SHOES_OPTIONS[] = {
     {"tenis", "Tênis"},       {"cano", "Tênis cano alto"}, {"social", "Sapato social"},
     {"chuteira", "Chuteira"}, {"chinelo", "Chinelo"},      {"descalco", "Descalço"},
 };
-constexpr Option SOCKS_OPTIONS[] = {{"sem", "Sem"}, {"curta", "Curta"}, {"alta", "Cano alto"}, {"meiao", "Meião"}};
+constexpr Option SOCKS_OPTIONS[] = {
+    {"sem", "Sem"}, {"curta", "Curta"}, {"alta", "Cano alto"}, {"meiao", "Meião"}};
 constexpr Option KNEE_OPTIONS[] = {{"sem", "Sem"}, {"com", "Com"}};
 constexpr Option GLASSES_OPTIONS[] = {
-    {"nenhum", "Nenhum"},
-    {"redondo", "Redondo"},
-    {"quadrado", "Quadrado"},
-    {"nerd", "Armação grossa"},
-    {"aviador", "Aviador"},
-    {"gatinho", "Gatinho"},
-    {"escuro", "Clássico"},
-    {"esportivo", "Esportivo"},
-    {"natacao", "Natação"},
-    {"coracao", "Coração", P},
-    {"estrela", "Estrela", P},
+    {"nenhum", "Nenhum"},   {"redondo", "Redondo"},    {"quadrado", "Quadrado"},  {"nerd", "Armação grossa"},
+    {"aviador", "Aviador"}, {"gatinho", "Gatinho"},    {"escuro", "Clássico"},    {"esportivo", "Esportivo"},
+    {"natacao", "Natação"}, {"coracao", "Coração", P}, {"estrela", "Estrela", P},
 };
 constexpr Option GLASSES_LENS_OPTIONS[] = {
     {"clara", "Transparente"}, {"escura", "Escura"}, {"azul", "Azul espelhada"},
@@ -145,13 +124,17 @@ constexpr Option CELEBRATION_OPTIONS[] = {
     {"taca", "Levantar a taça", PASS_ONLY},
 };
 constexpr Option NECK_OPTIONS[] = {
-    {"nenhum", "Nada"},          {"havaiano", "Colar havaiano"}, {"apito", "Apito"},
-    {"cordao", "Cordão de ouro", P}, {"medalha", "Medalha", P},  {"toalha", "Toalha da quadra", PASS_ONLY},
+    {"nenhum", "Nada"},        {"havaiano", "Colar havaiano"},
+    {"apito", "Apito"},        {"cordao", "Cordão de ouro", P},
+    {"medalha", "Medalha", P}, {"toalha", "Toalha da quadra", PASS_ONLY},
 };
 constexpr Option FOREHEAD_OPTIONS[] = {{"nenhum", "Nada"}, {"jesus", "Faixa 100% Jesus"}};
-constexpr Option CHEST_OPTIONS[] = {
-    {"nenhum", "Nada"}, {"microfone", "Microfone de peito"}, {"cracha", "Crachá"}, {"flor", "Flor na lapela"}};
-constexpr Option ARM_SLEEVE_OPTIONS[] = {{"nenhum", "Nada"}, {"um", "Em um braço"}, {"dois", "Nos dois braços"}};
+constexpr Option CHEST_OPTIONS[] = {{"nenhum", "Nada"},
+                                    {"microfone", "Microfone de peito"},
+                                    {"cracha", "Crachá"},
+                                    {"flor", "Flor na lapela"}};
+constexpr Option ARM_SLEEVE_OPTIONS[] = {
+    {"nenhum", "Nada"}, {"um", "Em um braço"}, {"dois", "Nos dois braços"}};
 constexpr Option WRIST_OPTIONS[] = {
     {"nenhum", "Nada"}, {"munhequeira", "Munhequeira"}, {"relogio", "Relógio"}, {"pulseiras", "Pulseiras"}};
 
@@ -165,48 +148,49 @@ constexpr Field SHIRT_FIELDS[] = {{"top", "Modelo"},
                                   {"topColor2", "Cor do detalhe"},
                                   {"number", "Número nas costas"}};
 constexpr Field SHORTS_FIELDS[] = {{"bottom", "Modelo"}, {"bottomColor", "Cor"}};
-constexpr Field FEET_FIELDS[] = {{"shoes", "Calçado"},   {"shoeColor", "Cor do calçado"},
-                                 {"socks", "Meia"},      {"sockColor", "Cor da meia"},
+constexpr Field FEET_FIELDS[] = {{"shoes", "Calçado"},  {"shoeColor", "Cor do calçado"},
+                                 {"socks", "Meia"},     {"sockColor", "Cor da meia"},
                                  {"knee", "Joelheira"}, {"kneeColor", "Cor da joelheira"}};
 constexpr Field GLASSES_FIELDS[] = {
     {"glasses", "Modelo"}, {"glassesLens", "Lente"}, {"frameColor", "Cor da armação"}};
 constexpr Field HEAD_FIELDS[] = {{"headAcc", "Acessório"}, {"headColor", "Cor"}};
 constexpr Field CELEBRATION_FIELDS[] = {{"celebration", "Comemoração do ponto"}};
-constexpr Field EXTRAS_FIELDS[] = {{"neck", "Pescoço"},     {"forehead", "Testa"}, {"chest", "Peito"},
-                                   {"armSleeve", "Manguito"}, {"wrist", "Pulso"},  {"accColor", "Cor dos acessórios"}};
+constexpr Field EXTRAS_FIELDS[] = {{"neck", "Pescoço"}, {"forehead", "Testa"},
+                                   {"chest", "Peito"},  {"armSleeve", "Manguito"},
+                                   {"wrist", "Pulso"},  {"accColor", "Cor dos acessórios"}};
 
 // Preset rows. A value with text is an option id, otherwise an integer.
 constexpr Value SURFISTA[] = {
-    {"skin", "", 3},         {"hairStyle", "liso"},  {"hairColor", "", 3},    {"top", "sem"},
-    {"bottom", "bermuda"},   {"bottomColor", "", 2}, {"shoes", "chinelo"},    {"shoeColor", "", 0},
-    {"socks", "sem"},        {"knee", "sem"},        {"glasses", "escuro"},   {"glassesLens", "escura"},
-    {"frameColor", "", 0},   {"headAcc", "nenhum"},  {"neck", "havaiano"},    {"wrist", "pulseiras"},
-    {"accColor", "", 9},     {"face", "feliz"},      {"number", "", 0},
+    {"skin", "", 3},       {"hairStyle", "liso"},  {"hairColor", "", 3},  {"top", "sem"},
+    {"bottom", "bermuda"}, {"bottomColor", "", 2}, {"shoes", "chinelo"},  {"shoeColor", "", 0},
+    {"socks", "sem"},      {"knee", "sem"},        {"glasses", "escuro"}, {"glassesLens", "escura"},
+    {"frameColor", "", 0}, {"headAcc", "nenhum"},  {"neck", "havaiano"},  {"wrist", "pulseiras"},
+    {"accColor", "", 9},   {"face", "feliz"},      {"number", "", 0},
 };
 constexpr Value SALVAVIDAS[] = {
-    {"top", "regata"},     {"pattern", "liso"},      {"topColor", "", 8},      {"bottom", "short"},
-    {"bottomColor", "", 8}, {"shoes", "chinelo"},    {"shoeColor", "", 0},     {"socks", "sem"},
-    {"knee", "sem"},       {"glasses", "escuro"},    {"glassesLens", "escura"}, {"frameColor", "", 0},
-    {"headAcc", "viseira"}, {"headColor", "", 4},    {"neck", "apito"},        {"wrist", "nenhum"},
-    {"number", "", 0},     {"face", "serio"},
+    {"top", "regata"},      {"pattern", "liso"},   {"topColor", "", 8},       {"bottom", "short"},
+    {"bottomColor", "", 8}, {"shoes", "chinelo"},  {"shoeColor", "", 0},      {"socks", "sem"},
+    {"knee", "sem"},        {"glasses", "escuro"}, {"glassesLens", "escura"}, {"frameColor", "", 0},
+    {"headAcc", "viseira"}, {"headColor", "", 4},  {"neck", "apito"},         {"wrist", "nenhum"},
+    {"number", "", 0},      {"face", "serio"},
 };
 constexpr Value PIRATA[] = {
-    {"top", "camiseta"},  {"pattern", "listras"}, {"topColor", "", 4},   {"topColor2", "", 5},
-    {"bottom", "bermuda"}, {"bottomColor", "", 10}, {"shoes", "descalco"}, {"socks", "sem"},
-    {"knee", "sem"},      {"glasses", "nenhum"},  {"headAcc", "nenhum"}, {"neck", "nenhum"},
-    {"wrist", "munhequeira"}, {"accColor", "", 10}, {"number", "", 0},   {"face", "feliz"},
+    {"top", "camiseta"},      {"pattern", "listras"},  {"topColor", "", 4},   {"topColor2", "", 5},
+    {"bottom", "bermuda"},    {"bottomColor", "", 10}, {"shoes", "descalco"}, {"socks", "sem"},
+    {"knee", "sem"},          {"glasses", "nenhum"},   {"headAcc", "nenhum"}, {"neck", "nenhum"},
+    {"wrist", "munhequeira"}, {"accColor", "", 10},    {"number", "", 0},     {"face", "feliz"},
 };
 constexpr Value ASTRONAUTA[] = {
-    {"top", "longa"},      {"pattern", "liso"},    {"topColor", "", 4},    {"bottom", "bermuda"},
-    {"bottomColor", "", 4}, {"shoes", "cano"},     {"shoeColor", "", 4},   {"socks", "sem"},
-    {"knee", "com"},       {"kneeColor", "", 11},  {"glasses", "nenhum"},  {"headAcc", "nenhum"},
-    {"neck", "nenhum"},    {"wrist", "relogio"},   {"accColor", "", 1},    {"number", "", 0},
+    {"top", "longa"},       {"pattern", "liso"},   {"topColor", "", 4},   {"bottom", "bermuda"},
+    {"bottomColor", "", 4}, {"shoes", "cano"},     {"shoeColor", "", 4},  {"socks", "sem"},
+    {"knee", "com"},        {"kneeColor", "", 11}, {"glasses", "nenhum"}, {"headAcc", "nenhum"},
+    {"neck", "nenhum"},     {"wrist", "relogio"},  {"accColor", "", 1},   {"number", "", 0},
     {"face", "empolgado"},
 };
 constexpr Value ROBO[] = {
-    {"top", "sem"},         {"bottom", "short"},   {"bottomColor", "", 11}, {"shoes", "cano"},
-    {"shoeColor", "", 5},   {"socks", "sem"},      {"knee", "com"},         {"kneeColor", "", 5},
-    {"glasses", "nenhum"},  {"headAcc", "nenhum"}, {"neck", "nenhum"},      {"wrist", "nenhum"},
+    {"top", "sem"},        {"bottom", "short"},   {"bottomColor", "", 11}, {"shoes", "cano"},
+    {"shoeColor", "", 5},  {"socks", "sem"},      {"knee", "com"},         {"kneeColor", "", 5},
+    {"glasses", "nenhum"}, {"headAcc", "nenhum"}, {"neck", "nenhum"},      {"wrist", "nenhum"},
     {"number", "", 0},
 };
 constexpr Value DINO[] = {
@@ -223,116 +207,117 @@ constexpr Value NINJA[] = {
     {"hairColor", "", 5},
 };
 constexpr Value LUTADOR[] = {
-    {"top", "regata"},       {"pattern", "faixa"},   {"topColor", "", 5},   {"topColor2", "", 14},
-    {"bottom", "calca"},     {"bottomColor", "", 14}, {"shoes", "descalco"}, {"socks", "sem"},
-    {"knee", "sem"},         {"glasses", "nenhum"},  {"headAcc", "nenhum"}, {"neck", "nenhum"},
-    {"wrist", "nenhum"},     {"number", "", 0},      {"face", "bravo"},     {"hairStyle", "topete"},
+    {"top", "regata"},    {"pattern", "faixa"},    {"topColor", "", 5},   {"topColor2", "", 14},
+    {"bottom", "calca"},  {"bottomColor", "", 14}, {"shoes", "descalco"}, {"socks", "sem"},
+    {"knee", "sem"},      {"glasses", "nenhum"},   {"headAcc", "nenhum"}, {"neck", "nenhum"},
+    {"wrist", "nenhum"},  {"number", "", 0},       {"face", "bravo"},     {"hairStyle", "topete"},
     {"hairColor", "", 7},
 };
 constexpr Value PILOTO[] = {
-    {"top", "longa"},       {"pattern", "faixa"},  {"topColor", "", 8},    {"topColor2", "", 4},
-    {"bottom", "calca"},    {"bottomColor", "", 8}, {"shoes", "cano"},     {"shoeColor", "", 5},
-    {"socks", "sem"},       {"knee", "sem"},       {"glasses", "nenhum"},  {"headAcc", "nenhum"},
-    {"neck", "nenhum"},     {"wrist", "nenhum"},   {"number", "", 23},
+    {"top", "longa"},    {"pattern", "faixa"},   {"topColor", "", 8},   {"topColor2", "", 4},
+    {"bottom", "calca"}, {"bottomColor", "", 8}, {"shoes", "cano"},     {"shoeColor", "", 5},
+    {"socks", "sem"},    {"knee", "sem"},        {"glasses", "nenhum"}, {"headAcc", "nenhum"},
+    {"neck", "nenhum"},  {"wrist", "nenhum"},    {"number", "", 23},
 };
 constexpr Value ESQUIADOR[] = {
-    {"top", "longa"},       {"pattern", "liso"},   {"topColor", "", 1},   {"bottom", "calca"},
-    {"bottomColor", "", 5}, {"shoes", "cano"},     {"shoeColor", "", 2},  {"socks", "sem"},
-    {"knee", "sem"},        {"glasses", "nenhum"}, {"headAcc", "touca"},  {"headColor", "", 2},
-    {"neck", "nenhum"},     {"wrist", "nenhum"},   {"number", "", 0},     {"face", "empolgado"},
+    {"top", "longa"},       {"pattern", "liso"},   {"topColor", "", 1},  {"bottom", "calca"},
+    {"bottomColor", "", 5}, {"shoes", "cano"},     {"shoeColor", "", 2}, {"socks", "sem"},
+    {"knee", "sem"},        {"glasses", "nenhum"}, {"headAcc", "touca"}, {"headColor", "", 2},
+    {"neck", "nenhum"},     {"wrist", "nenhum"},   {"number", "", 0},    {"face", "empolgado"},
 };
 constexpr Value SACI[] = {
-    {"skin", "", 5},        {"top", "sem"},        {"bottom", "short"},   {"bottomColor", "", 8},
-    {"shoes", "descalco"},  {"socks", "sem"},      {"knee", "sem"},       {"glasses", "nenhum"},
-    {"headAcc", "nenhum"},  {"neck", "nenhum"},    {"wrist", "nenhum"},   {"number", "", 0},
+    {"skin", "", 5},       {"top", "sem"},     {"bottom", "short"}, {"bottomColor", "", 8},
+    {"shoes", "descalco"}, {"socks", "sem"},   {"knee", "sem"},     {"glasses", "nenhum"},
+    {"headAcc", "nenhum"}, {"neck", "nenhum"}, {"wrist", "nenhum"}, {"number", "", 0},
     {"face", "feliz"},
 };
 constexpr Value TIOZAO[] = {
-    {"body", "masc"},       {"skin", "", 1},         {"top", "sem"},          {"topColor", "", 9},
-    {"bottom", "sunga"},    {"bottomColor", "", 1},  {"shoes", "chinelo"},    {"shoeColor", "", 0},
-    {"socks", "sem"},       {"knee", "sem"},         {"glasses", "escuro"},   {"glassesLens", "escura"},
-    {"frameColor", "", 0},  {"headAcc", "bone"},     {"headColor", "", 2},    {"neck", "nenhum"},
-    {"chest", "nenhum"},    {"wrist", "relogio"},    {"accColor", "", 5},     {"armSleeve", "nenhum"},
-    {"forehead", "nenhum"}, {"number", "", 0},       {"face", "feliz"},       {"hairStyle", "curto"},
+    {"body", "masc"},       {"skin", "", 1},        {"top", "sem"},        {"topColor", "", 9},
+    {"bottom", "sunga"},    {"bottomColor", "", 1}, {"shoes", "chinelo"},  {"shoeColor", "", 0},
+    {"socks", "sem"},       {"knee", "sem"},        {"glasses", "escuro"}, {"glassesLens", "escura"},
+    {"frameColor", "", 0},  {"headAcc", "bone"},    {"headColor", "", 2},  {"neck", "nenhum"},
+    {"chest", "nenhum"},    {"wrist", "relogio"},   {"accColor", "", 5},   {"armSleeve", "nenhum"},
+    {"forehead", "nenhum"}, {"number", "", 0},      {"face", "feliz"},     {"hairStyle", "curto"},
     {"hairColor", "", 5},
 };
 constexpr Value AMBULANTE[] = {
-    {"top", "camiseta"},    {"pattern", "liso"},     {"topColor", "", 2},     {"bottom", "bermuda"},
-    {"bottomColor", "", 5}, {"shoes", "chinelo"},    {"shoeColor", "", 1},    {"socks", "sem"},
+    {"top", "camiseta"},    {"pattern", "liso"},     {"topColor", "", 2},       {"bottom", "bermuda"},
+    {"bottomColor", "", 5}, {"shoes", "chinelo"},    {"shoeColor", "", 1},      {"socks", "sem"},
     {"knee", "sem"},        {"glasses", "escuro"},   {"glassesLens", "escura"}, {"frameColor", "", 0},
-    {"headAcc", "chapeu"},  {"headColor", "", 2},    {"neck", "nenhum"},      {"chest", "nenhum"},
-    {"wrist", "nenhum"},    {"armSleeve", "nenhum"}, {"forehead", "nenhum"},  {"number", "", 0},
+    {"headAcc", "chapeu"},  {"headColor", "", 2},    {"neck", "nenhum"},        {"chest", "nenhum"},
+    {"wrist", "nenhum"},    {"armSleeve", "nenhum"}, {"forehead", "nenhum"},    {"number", "", 0},
     {"face", "empolgado"},
 };
 constexpr Value SERTANEJO[] = {
-    {"top", "longa"},       {"pattern", "xadrez"},   {"topColor", "", 8},   {"topColor2", "", 5},
-    {"bottom", "calca"},    {"bottomColor", "", 1},  {"shoes", "cano"},     {"shoeColor", "", 10},
-    {"socks", "sem"},       {"knee", "sem"},         {"glasses", "nenhum"}, {"neck", "nenhum"},
-    {"chest", "nenhum"},    {"wrist", "nenhum"},     {"armSleeve", "nenhum"}, {"forehead", "nenhum"},
-    {"number", "", 0},      {"face", "feliz"},
+    {"top", "longa"},    {"pattern", "xadrez"},  {"topColor", "", 8},     {"topColor2", "", 5},
+    {"bottom", "calca"}, {"bottomColor", "", 1}, {"shoes", "cano"},       {"shoeColor", "", 10},
+    {"socks", "sem"},    {"knee", "sem"},        {"glasses", "nenhum"},   {"neck", "nenhum"},
+    {"chest", "nenhum"}, {"wrist", "nenhum"},    {"armSleeve", "nenhum"}, {"forehead", "nenhum"},
+    {"number", "", 0},   {"face", "feliz"},
 };
 constexpr Value FUNKEIRO[] = {
-    {"top", "regata"},      {"pattern", "liso"},       {"topColor", "", 4},     {"bottom", "bermuda"},
-    {"bottomColor", "", 2}, {"shoes", "chinelo"},      {"shoeColor", "", 5},    {"socks", "sem"},
-    {"knee", "sem"},        {"glasses", "esportivo"},  {"glassesLens", "azul"}, {"frameColor", "", 0},
-    {"neck", "nenhum"},     {"chest", "nenhum"},       {"wrist", "relogio"},    {"accColor", "", 0},
-    {"armSleeve", "nenhum"}, {"forehead", "nenhum"},   {"number", "", 0},       {"face", "serio"},
+    {"top", "regata"},        {"pattern", "liso"},      {"topColor", "", 4},     {"bottom", "bermuda"},
+    {"bottomColor", "", 2},   {"shoes", "chinelo"},     {"shoeColor", "", 5},    {"socks", "sem"},
+    {"knee", "sem"},          {"glasses", "esportivo"}, {"glassesLens", "azul"}, {"frameColor", "", 0},
+    {"neck", "nenhum"},       {"chest", "nenhum"},      {"wrist", "relogio"},    {"accColor", "", 0},
+    {"armSleeve", "nenhum"},  {"forehead", "nenhum"},   {"number", "", 0},       {"face", "serio"},
     {"hairStyle", "degrade"},
 };
 constexpr Value RAPPER[] = {
-    {"top", "longa"},       {"pattern", "liso"},     {"topColor", "", 5},   {"bottom", "calca"},
-    {"bottomColor", "", 1}, {"shoes", "cano"},       {"shoeColor", "", 4},  {"socks", "sem"},
-    {"knee", "sem"},        {"glasses", "nenhum"},   {"neck", "nenhum"},    {"chest", "nenhum"},
-    {"wrist", "nenhum"},    {"armSleeve", "nenhum"}, {"forehead", "nenhum"}, {"number", "", 0},
+    {"top", "longa"},       {"pattern", "liso"},      {"topColor", "", 5},    {"bottom", "calca"},
+    {"bottomColor", "", 1}, {"shoes", "cano"},        {"shoeColor", "", 4},   {"socks", "sem"},
+    {"knee", "sem"},        {"glasses", "nenhum"},    {"neck", "nenhum"},     {"chest", "nenhum"},
+    {"wrist", "nenhum"},    {"armSleeve", "nenhum"},  {"forehead", "nenhum"}, {"number", "", 0},
     {"face", "serio"},      {"hairStyle", "degrade"},
 };
 constexpr Value STREAMER[] = {
-    {"top", "longa"},        {"pattern", "liso"},      {"topColor", "", 7},      {"bottom", "calca"},
-    {"bottomColor", "", 11}, {"shoes", "tenis"},       {"shoeColor", "", 4},     {"socks", "curta"},
-    {"sockColor", "", 4},    {"knee", "sem"},          {"glasses", "nerd"},      {"glassesLens", "clara"},
-    {"frameColor", "", 0},   {"neck", "nenhum"},       {"chest", "nenhum"},      {"wrist", "nenhum"},
-    {"armSleeve", "nenhum"}, {"forehead", "nenhum"},   {"number", "", 0},        {"face", "empolgado"},
-    {"hairStyle", "curto"},  {"hairColor", "", 1},     {"headAcc", "nenhum"},
+    {"top", "longa"},        {"pattern", "liso"},    {"topColor", "", 7},   {"bottom", "calca"},
+    {"bottomColor", "", 11}, {"shoes", "tenis"},     {"shoeColor", "", 4},  {"socks", "curta"},
+    {"sockColor", "", 4},    {"knee", "sem"},        {"glasses", "nerd"},   {"glassesLens", "clara"},
+    {"frameColor", "", 0},   {"neck", "nenhum"},     {"chest", "nenhum"},   {"wrist", "nenhum"},
+    {"armSleeve", "nenhum"}, {"forehead", "nenhum"}, {"number", "", 0},     {"face", "empolgado"},
+    {"hairStyle", "curto"},  {"hairColor", "", 1},   {"headAcc", "nenhum"},
 };
 constexpr Value FUTEBOL[] = {
-    {"top", "camiseta"},    {"pattern", "verticais"}, {"topColor", "", 1},    {"topColor2", "", 4},
-    {"bottom", "short"},    {"bottomColor", "", 4},   {"shoes", "chuteira"},  {"shoeColor", "", 2},
-    {"socks", "meiao"},     {"sockColor", "", 1},     {"knee", "sem"},        {"glasses", "nenhum"},
-    {"headAcc", "nenhum"},  {"neck", "nenhum"},       {"chest", "nenhum"},    {"wrist", "nenhum"},
-    {"number", "", 10},     {"face", "empolgado"},
+    {"top", "camiseta"},   {"pattern", "verticais"}, {"topColor", "", 1},   {"topColor2", "", 4},
+    {"bottom", "short"},   {"bottomColor", "", 4},   {"shoes", "chuteira"}, {"shoeColor", "", 2},
+    {"socks", "meiao"},    {"sockColor", "", 1},     {"knee", "sem"},       {"glasses", "nenhum"},
+    {"headAcc", "nenhum"}, {"neck", "nenhum"},       {"chest", "nenhum"},   {"wrist", "nenhum"},
+    {"number", "", 10},    {"face", "empolgado"},
 };
 constexpr Value TERNO[] = {
-    {"top", "longa"},        {"pattern", "terno"},  {"topColor", "", 15},  {"topColor2", "", 8},
-    {"bottom", "calca"},     {"bottomColor", "", 15}, {"shoes", "social"}, {"shoeColor", "", 5},
-    {"socks", "sem"},        {"knee", "sem"},       {"glasses", "nenhum"}, {"headAcc", "nenhum"},
-    {"neck", "nenhum"},      {"chest", "flor"},     {"wrist", "relogio"},  {"accColor", "", 5},
-    {"number", "", 0},       {"face", "feliz"},
+    {"top", "longa"},    {"pattern", "terno"},    {"topColor", "", 15},  {"topColor2", "", 8},
+    {"bottom", "calca"}, {"bottomColor", "", 15}, {"shoes", "social"},   {"shoeColor", "", 5},
+    {"socks", "sem"},    {"knee", "sem"},         {"glasses", "nenhum"}, {"headAcc", "nenhum"},
+    {"neck", "nenhum"},  {"chest", "flor"},       {"wrist", "relogio"},  {"accColor", "", 5},
+    {"number", "", 0},   {"face", "feliz"},
 };
 constexpr Value JUIZ[] = {
-    {"top", "camiseta"},    {"pattern", "verticais"}, {"topColor", "", 4},   {"topColor2", "", 5},
-    {"bottom", "short"},    {"bottomColor", "", 5},   {"shoes", "tenis"},    {"shoeColor", "", 5},
-    {"socks", "alta"},      {"sockColor", "", 5},     {"knee", "sem"},       {"glasses", "nenhum"},
-    {"headAcc", "bone"},    {"headColor", "", 5},     {"neck", "apito"},     {"wrist", "relogio"},
-    {"accColor", "", 5},    {"number", "", 0},        {"face", "serio"},
+    {"top", "camiseta"}, {"pattern", "verticais"}, {"topColor", "", 4}, {"topColor2", "", 5},
+    {"bottom", "short"}, {"bottomColor", "", 5},   {"shoes", "tenis"},  {"shoeColor", "", 5},
+    {"socks", "alta"},   {"sockColor", "", 5},     {"knee", "sem"},     {"glasses", "nenhum"},
+    {"headAcc", "bone"}, {"headColor", "", 5},     {"neck", "apito"},   {"wrist", "relogio"},
+    {"accColor", "", 5}, {"number", "", 0},        {"face", "serio"},
 };
 constexpr Value CAMPEAO[] = {
-    {"top", "longa"},        {"pattern", "faixa"},      {"topColor", "", 0},   {"topColor2", "", 4},
-    {"bottom", "short"},     {"bottomColor", "", 0},    {"shoes", "cano"},     {"shoeColor", "", 4},
-    {"socks", "alta"},       {"sockColor", "", 0},      {"knee", "sem"},       {"glasses", "nenhum"},
-    {"headAcc", "nenhum"},   {"neck", "nenhum"},        {"chest", "nenhum"},   {"wrist", "munhequeira"},
-    {"accColor", "", 0},     {"armSleeve", "nenhum"},   {"forehead", "nenhum"}, {"number", "", 1},
+    {"top", "longa"},      {"pattern", "faixa"},    {"topColor", "", 0},    {"topColor2", "", 4},
+    {"bottom", "short"},   {"bottomColor", "", 0},  {"shoes", "cano"},      {"shoeColor", "", 4},
+    {"socks", "alta"},     {"sockColor", "", 0},    {"knee", "sem"},        {"glasses", "nenhum"},
+    {"headAcc", "nenhum"}, {"neck", "nenhum"},      {"chest", "nenhum"},    {"wrist", "munhequeira"},
+    {"accColor", "", 0},   {"armSleeve", "nenhum"}, {"forehead", "nenhum"}, {"number", "", 1},
     {"face", "empolgado"},
 };
 constexpr Value HEROI[] = {
-    {"top", "longa"},       {"pattern", "liso"},   {"topColor", "", 7},   {"bottom", "short"},
-    {"bottomColor", "", 7}, {"shoes", "cano"},     {"shoeColor", "", 0},  {"socks", "sem"},
-    {"knee", "sem"},        {"glasses", "nenhum"}, {"headAcc", "nenhum"}, {"neck", "nenhum"},
-    {"wrist", "munhequeira"}, {"accColor", "", 0}, {"number", "", 0},     {"face", "serio"},
+    {"top", "longa"},         {"pattern", "liso"},   {"topColor", "", 7},   {"bottom", "short"},
+    {"bottomColor", "", 7},   {"shoes", "cano"},     {"shoeColor", "", 0},  {"socks", "sem"},
+    {"knee", "sem"},          {"glasses", "nenhum"}, {"headAcc", "nenhum"}, {"neck", "nenhum"},
+    {"wrist", "munhequeira"}, {"accColor", "", 0},   {"number", "", 0},     {"face", "serio"},
 };
 
 // Older numeric records: hair styles, hair colours and cloth colours by their old index.
-constexpr std::array<std::string_view, 11> OLD_HAIRS = {
-    "curto", "raspado", "moicano", "espetado", "afro", "rabo", "coque", "chiquinha", "liso", "topete", "careca"};
+constexpr std::array<std::string_view, 11> OLD_HAIRS = {"curto", "raspado", "moicano", "espetado",
+                                                        "afro",  "rabo",    "coque",   "chiquinha",
+                                                        "liso",  "topete",  "careca"};
 constexpr std::array<int, 11> OLD_HAIR_COLORS = {0, 1, 2, 4, 3, 5, 5, 6, 7, 8, 7};
 constexpr std::array<int, 11> OLD_COLORS = {-1, 4, 5, 0, 2, 8, 6, 7, 1, 9, 3};
 
@@ -379,14 +364,8 @@ bool text_in(const Json& value, std::span<const std::string_view> list) {
     return std::find(list.begin(), list.end(), std::string_view(text)) != list.end();
 }
 
-bool is_phrase(const Json& value) { return text_in(value, Look::PHRASES); }
-
-bool is_option_id(std::string_view key, const Json& value) {
-    if (!value.is_string()) return false;
-    const auto& text = value.get_ref<const std::string&>();
-    for (const auto& entry : Look::options(key))
-        if (entry.id == text) return true;
-    return false;
+bool is_phrase(const Json& value) {
+    return text_in(value, Look::PHRASES);
 }
 
 const Option* find_option(std::string_view key, const Json& value) {
@@ -468,14 +447,14 @@ std::string_view draw_option(engine::Rng& rng, std::string_view key) {
 }  // namespace
 
 constinit const std::array<Value, Look::KEY_COUNT> Look::DEFAULTS = {{
-    {"body", "masc"},       {"skin", "", 2},          {"face", "feliz"},       {"blush", "sim"},
-    {"hairStyle", "espetado"}, {"hairColor", "", 0},  {"top", "camiseta"},     {"pattern", "liso"},
-    {"topColor", "", -1},   {"topColor2", "", 5},     {"number", "", 7},       {"bottom", "short"},
-    {"bottomColor", "", -1}, {"shoes", "tenis"},      {"shoeColor", "", 4},    {"socks", "curta"},
-    {"sockColor", "", 4},   {"knee", "sem"},          {"kneeColor", "", 5},    {"glasses", "nenhum"},
-    {"glassesLens", "clara"}, {"frameColor", "", 0},  {"outfit", "nenhuma"},   {"headAcc", "nenhum"},
-    {"headColor", "", 1},   {"neck", "nenhum"},       {"chest", "nenhum"},     {"forehead", "nenhum"},
-    {"armSleeve", "nenhum"}, {"celebration", "vibrar"}, {"wrist", "nenhum"},   {"accColor", "", 2},
+    {"body", "masc"},          {"skin", "", 2},           {"face", "feliz"},     {"blush", "sim"},
+    {"hairStyle", "espetado"}, {"hairColor", "", 0},      {"top", "camiseta"},   {"pattern", "liso"},
+    {"topColor", "", -1},      {"topColor2", "", 5},      {"number", "", 7},     {"bottom", "short"},
+    {"bottomColor", "", -1},   {"shoes", "tenis"},        {"shoeColor", "", 4},  {"socks", "curta"},
+    {"sockColor", "", 4},      {"knee", "sem"},           {"kneeColor", "", 5},  {"glasses", "nenhum"},
+    {"glassesLens", "clara"},  {"frameColor", "", 0},     {"outfit", "nenhuma"}, {"headAcc", "nenhum"},
+    {"headColor", "", 1},      {"neck", "nenhum"},        {"chest", "nenhum"},   {"forehead", "nenhum"},
+    {"armSleeve", "nenhum"},   {"celebration", "vibrar"}, {"wrist", "nenhum"},   {"accColor", "", 2},
 }};
 
 constinit const std::array<Look::OptionTable, 20> Look::OPTIONS = {{
@@ -536,11 +515,16 @@ constinit const std::array<Look::Palette, 4> Look::PALETTES = {{
 }};
 
 constinit const std::array<Look::Preset, 22> Look::SKIN_PRESETS = {{
-    {"surfista", SURFISTA},   {"salvavidas", SALVAVIDAS}, {"pirata", PIRATA},       {"astronauta", ASTRONAUTA},
-    {"robo", ROBO},           {"dino", DINO},             {"ninja", NINJA},         {"lutador", LUTADOR},
-    {"piloto", PILOTO},       {"esquiador", ESQUIADOR},   {"saci", SACI},           {"tiozao", TIOZAO},
-    {"ambulante", AMBULANTE}, {"sertanejo", SERTANEJO},   {"funkeiro", FUNKEIRO},   {"rapper", RAPPER},
-    {"streamer", STREAMER},   {"futebol", FUTEBOL},       {"terno", TERNO},         {"juiz", JUIZ},
+    {"surfista", SURFISTA},   {"salvavidas", SALVAVIDAS},
+    {"pirata", PIRATA},       {"astronauta", ASTRONAUTA},
+    {"robo", ROBO},           {"dino", DINO},
+    {"ninja", NINJA},         {"lutador", LUTADOR},
+    {"piloto", PILOTO},       {"esquiador", ESQUIADOR},
+    {"saci", SACI},           {"tiozao", TIOZAO},
+    {"ambulante", AMBULANTE}, {"sertanejo", SERTANEJO},
+    {"funkeiro", FUNKEIRO},   {"rapper", RAPPER},
+    {"streamer", STREAMER},   {"futebol", FUTEBOL},
+    {"terno", TERNO},         {"juiz", JUIZ},
     {"campeao", CAMPEAO},     {"heroi", HEROI},
 }};
 
@@ -609,7 +593,7 @@ Look::Record Look::sanitize(const nlohmann::ordered_json& raw) {
         if (it == source->end()) continue;
         std::string key(v.key);
         if (kind_of(v.key) == Kind::OPTION) {
-            if (is_option_id(v.key, *it)) look[key] = *it;
+            if (find_option(v.key, *it)) look[key] = *it;
             continue;
         }
         Range range = range_of(v.key);
@@ -642,19 +626,14 @@ bool Look::is_locked(const nlohmann::ordered_json& look, std::string_view key,
     return key == "top" && value == "sem";
 }
 
-glm::vec4 Look::color_of(uint32_t rgb) {
-    return {float((rgb >> 16) & 0xff) / 255.0f, float((rgb >> 8) & 0xff) / 255.0f, float(rgb & 0xff) / 255.0f,
-            1.0f};
-}
-
-glm::vec4 Look::cloth(int index, const glm::vec4& team_color) {
+engine::Color Look::cloth(int index, const engine::Color& team_color) {
     if (index == TEAM_COLOR) return team_color;
-    return color_of(CLOTH[size_t(engine::clampv(index, 0, int(CLOTH.size()) - 1))]);
+    return engine::Color::from_rgb24(CLOTH[size_t(engine::clampv(index, 0, int(CLOTH.size()) - 1))]);
 }
 
-glm::vec4 Look::shorts_color(int index, const glm::vec4& team_color) {
-    if (index == TEAM_COLOR) return {team_color.x * 0.5f, team_color.y * 0.5f, team_color.z * 0.5f, team_color.w};
-    return cloth(index, team_color);
+engine::Color Look::shorts_color(int index, const engine::Color& team_color) {
+    if (index != TEAM_COLOR) return cloth(index, team_color);
+    return engine::Color(team_color.r * 0.5f, team_color.g * 0.5f, team_color.b * 0.5f, team_color.a);
 }
 
 Look::Record Look::with(const nlohmann::ordered_json& look, std::string_view key,
@@ -668,7 +647,8 @@ Look::Record Look::with(const nlohmann::ordered_json& look, std::string_view key
             for (const auto& v : values) copy[std::string(v.key)] = value_json(v);
         }
     }
-    if (key == "body" && value == "fem" && text_in(copy["hairStyle"], SHORT_HAIRS)) copy["hairStyle"] = "rabo";
+    if (key == "body" && value == "fem" && text_in(copy["hairStyle"], SHORT_HAIRS))
+        copy["hairStyle"] = "rabo";
     copy[std::string(key)] = value;
     return sanitize(copy);
 }

@@ -2,11 +2,12 @@
 
 #include <array>
 #include <cstdint>
-#include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "engine/math/color.hpp"
 
 namespace tarku {
 
@@ -82,8 +83,8 @@ public:
         0xf2bf1a, 0x3373e6, 0xf2683c, 0x2fd17a, 0xffffff, 0x25232e, 0xe05aa0, 0x8a5cf6,
         0xd9381e, 0x7fd6f2, 0x8b5a2b, 0x9aa3ad, 0x3a8f4a, 0x1f6f78, 0xb3243b, 0x22305a};
     static constexpr std::array<std::string_view, 16> CLOTH_NAMES = {
-        "Amarelo",  "Azul",   "Laranja", "Verde",        "Branco",   "Preto", "Rosa",  "Roxo",
-        "Vermelho", "Azul-claro", "Marrom", "Cinza", "Verde-escuro", "Petróleo", "Vinho", "Azul-marinho"};
+        "Amarelo",  "Azul",       "Laranja", "Verde", "Branco",       "Preto",    "Rosa",  "Roxo",
+        "Vermelho", "Azul-claro", "Marrom",  "Cinza", "Verde-escuro", "Petróleo", "Vinho", "Azul-marinho"};
 
     // Hairstyles a female body does not keep when the body is switched.
     static constexpr std::array<std::string_view, 8> SHORT_HAIRS = {
@@ -121,11 +122,10 @@ public:
     static bool is_locked(const nlohmann::ordered_json& look, std::string_view key,
                           const nlohmann::ordered_json& value);
 
-    // Colours as glm::vec4 in display (sRGB) space, alpha 1.
-    static glm::vec4 color_of(uint32_t rgb);
-    static glm::vec4 cloth(int index, const glm::vec4& team_color);
+    // The team colour stands in for cloth -1.
+    static engine::Color cloth(int index, const engine::Color& team_color);
     // Shorts in the team colour are worn at half brightness so they read apart from the shirt.
-    static glm::vec4 shorts_color(int index, const glm::vec4& team_color);
+    static engine::Color shorts_color(int index, const engine::Color& team_color);
 
     // A sanitized copy of `look` with one key changed; an outfit brings its preset along.
     static Record with(const nlohmann::ordered_json& look, std::string_view key,
