@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "engine/audio/audio_server.hpp"
 #include "engine/core/log.hpp"
+#include "engine/input/input.hpp"
 
 namespace engine {
 
@@ -24,8 +26,13 @@ App::App(AppOptions options) : _options(std::move(options)), _loop(_tree) {
     MainLoop::install_signal_handlers();
     if (!_options.headless && !_open_display())
         print_error("tarku: nenhuma tela disponível; rodando sem janela");
+    if (has_display()) _start_devices();
     _loop.before_frame = [this] { _poll_events(); };
-    _loop.after_frame = [this] { _present(); };
+    _loop.after_frame = [this] {
+        _present();
+        // "Just pressed" lasts until the end of the frame that saw the press.
+        Input::get().end_frame();
+    };
     // With vsync the display paces the frames; otherwise cap them.
     _loop.set_max_fps(has_display() && _options.vsync ? 0 : 60);
 }
@@ -35,6 +42,10 @@ App::~App() {
     _tree.root()->remove_child(_tree.current_scene());
     Node* services = _tree.services();
     while (services->child_count() > 0) services->remove_child(services->child(-1));
+    if (_devices_started) {
+        AudioServer::get().close();
+        Input::get().shutdown_gamepads();
+    }
     if (_gl) SDL_GL_DeleteContext(_gl);
     if (_window) SDL_DestroyWindow(_window);
     if (_sdl_started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -72,6 +83,15 @@ bool App::_open_display() {
     return true;
 }
 
+void App::_start_devices() {
+    _devices_started = true;
+    std::string pads = Input::get().init_gamepads();
+    if (!pads.empty()) log_warn(pads);
+    // Sound only with a display: the room host and the tests without one stay silent.
+    std::string audio = AudioServer::get().open_device();
+    if (!audio.empty()) log_warn(audio);
+}
+
 glm::ivec2 App::window_size() const {
     if (!_window) return {_options.width, _options.height};
     int w = 0, h = 0;
@@ -94,6 +114,7 @@ void App::_poll_events() {
             close_requested.emit();
             if (close_requested.listener_count() == 0) _tree.quit(0);
         }
+        Input::get().feed_sdl_event(e);
         sdl_event.emit(e);
     }
 }

@@ -66,6 +66,7 @@ private:
     bool _open_display();
     void _poll_events();
     void _present();
+    void _start_devices();
 
     AppOptions _options;
     SceneTree _tree;
@@ -74,6 +75,7 @@ private:
     void* _gl = nullptr;
     glm::vec4 _clear{0.08f, 0.09f, 0.12f, 1.0f};
     bool _sdl_started = false;
+    bool _devices_started = false;
 };
 
 }  // namespace engine
