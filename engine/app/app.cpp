@@ -3,7 +3,11 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
+#include <cstring>
 
 #include "engine/audio/audio_server.hpp"
 #include "engine/core/log.hpp"
@@ -17,6 +21,27 @@ App* g_app = nullptr;
 float srgb_channel_to_linear(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
+
+
+// Keeps the GL driver's libraries loaded until the process ends. SDL unloads
+// the driver when video shuts down; the driver's few allocations that live
+// until exit would then sit in an unloaded library, where the leak checker of
+// the test build can no longer tell they are the driver's.
+void pin_gl_driver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (!name || !*name) return 0;
+            for (const char* part : {"mesa", "gallium", "dri", "LLVM", "glapi", "libEGL", "libGLX", "libGL."})
+                if (std::strstr(name, part)) {
+                    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                    break;
+                }
+            return 0;
+        },
+        nullptr);
+}
+
 }  // namespace
 
 App* App::get() { return g_app; }
@@ -80,6 +105,7 @@ bool App::_open_display() {
         return false;
     }
     SDL_GL_SetSwapInterval(_options.vsync ? 1 : 0);
+    pin_gl_driver();
     return true;
 }
 

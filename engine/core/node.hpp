@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,18 @@ public:
     // A tween bound to this node's life (dies with it).
     Tween* create_tween();
 
+    // --- marks ----------------------------------------------------------------
+    // Free-form tags that game code leaves on nodes for a later pass over the
+    // tree (a part an animation drives keeps out of a mesh merge).
+    void set_mark(std::string_view mark, bool on = true) {
+        auto it = std::find(_marks.begin(), _marks.end(), mark);
+        if (on && it == _marks.end()) _marks.emplace_back(mark);
+        if (!on && it != _marks.end()) _marks.erase(it);
+    }
+    bool has_mark(std::string_view mark) const {
+        return std::find(_marks.begin(), _marks.end(), mark) != _marks.end();
+    }
+
     Signal<> tree_entered;
     Signal<> tree_exiting;
 
@@ -111,6 +124,7 @@ private:
     bool _ready_done = false;
     bool _queued_free = false;
     bool _processing = true;
+    std::vector<std::string> _marks;
 };
 
 }  // namespace engine

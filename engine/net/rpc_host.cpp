@@ -206,6 +206,12 @@ int RpcHost::round_trip_ms(int id) const {
     return p ? int(p->roundTripTime) : 0;
 }
 
+std::optional<NetAddress> RpcHost::peer_address(int id) const {
+    ENetPeer* p = _peer(id);
+    if (!p) return std::nullopt;
+    return NetAddress::from_raw(p->address.host, p->address.port);
+}
+
 void RpcHost::disconnect_peer(int id, uint32_t reason) {
     ENetPeer* p = _peer(id);
     if (!p) return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +14,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/signal.hpp"
+#include "engine/net/net_address.hpp"
 #include "engine/net/wire_value.hpp"
 
 struct _ENetHost;
@@ -113,6 +115,8 @@ public:
     void set_default_peer_timeout(Timeout t) { _default_timeout = t; }
     void set_peer_timeout(int id, Timeout t);
     int round_trip_ms(int id) const;  // 0 when there is no such peer
+    // The peer's remote IPv4 address and port; nothing when there is no such peer.
+    std::optional<NetAddress> peer_address(int id) const;
     // Graceful: queued reliable calls go first. The peer's disconnect signal follows.
     void disconnect_peer(int id, uint32_t reason = REASON_NONE);
     // The same after `delay_s` of real time, if the peer is still there.

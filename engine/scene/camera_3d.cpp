@@ -89,12 +89,20 @@ glm::mat4 Camera3D::projection_matrix(float aspect) const {
     return glm::perspective(glm::radians(_fov), aspect > 0.0f ? aspect : 1.0f, _near, _far);
 }
 
+Transform3D Camera3D::view_transform() const {
+    Transform3D t = global_transform();
+    if (_h_offset == 0.0f && _v_offset == 0.0f) return t;
+    glm::vec3 right = glm::normalize(t.basis[0]), up = glm::normalize(t.basis[1]);
+    t.origin += right * _h_offset + up * _v_offset;
+    return t;
+}
+
 glm::mat4 Camera3D::view_matrix() const {
-    return global_transform().inverse().to_mat4();
+    return view_transform().inverse().to_mat4();
 }
 
 bool Camera3D::is_position_behind(const glm::vec3& world) const {
-    Transform3D t = global_transform();
+    Transform3D t = view_transform();
     glm::vec3 forward = -t.basis[2];
     return glm::dot(world - t.origin, forward) < _near;
 }
@@ -110,11 +118,11 @@ glm::vec3 Camera3D::project_ray_normal(const glm::vec2& screen, const glm::vec2&
     glm::vec2 ndc = to_ndc(screen, viewport_size);
     float tan_half = std::tan(glm::radians(_fov) * 0.5f);
     glm::vec3 local(ndc.x * tan_half * aspect_of(viewport_size), ndc.y * tan_half, -1.0f);
-    return glm::normalize(global_transform().xform_vector(local));
+    return glm::normalize(view_transform().xform_vector(local));
 }
 
 glm::vec3 Camera3D::project_ray_origin(const glm::vec2&, const glm::vec2&) const {
-    return global_position();
+    return view_transform().origin;
 }
 
 glm::vec3 Camera3D::project_position(const glm::vec2& screen, float depth,
@@ -122,7 +130,7 @@ glm::vec3 Camera3D::project_position(const glm::vec2& screen, float depth,
     glm::vec2 ndc = to_ndc(screen, viewport_size);
     float tan_half = std::tan(glm::radians(_fov) * 0.5f);
     glm::vec3 local(ndc.x * tan_half * aspect_of(viewport_size) * depth, ndc.y * tan_half * depth, -depth);
-    return global_transform().xform(local);
+    return view_transform().xform(local);
 }
 
 }  // namespace engine

@@ -24,6 +24,15 @@ public:
     float z_far() const { return _far; }
     void set_z_far(float distance) { _far = distance; }
 
+    // Shift of the image in the camera's own x and y, in world units: the
+    // view moves, the node does not (a shake that leaves the rig alone).
+    float h_offset() const { return _h_offset; }
+    void set_h_offset(float offset) { _h_offset = offset; }
+    float v_offset() const { return _v_offset; }
+    void set_v_offset(float offset) { _v_offset = offset; }
+    // Where the view is taken from: the global transform with the offsets applied.
+    Transform3D view_transform() const;
+
     bool current() const { return _current; }
     void make_current();
     void clear_current();
@@ -54,6 +63,8 @@ private:
     float _fov = 75.0f;
     float _near = 0.05f;
     float _far = 4000.0f;
+    float _h_offset = 0.0f;
+    float _v_offset = 0.0f;
     bool _current = false;
 };
 
