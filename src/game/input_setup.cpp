@@ -24,7 +24,7 @@ const std::array<int, 2>& binds_for(const InputSetup::Binds& binds, std::string_
 void add_bind_code(InputMap& map, std::string_view action, int code, bool mouse) {
     if (code > 0)
         map.action_add_bind(action, InputBind::key(code));
-    else if (code < 0 && mouse)
+    else if (code < 0 && code > -1000 && mouse)  // the most negative int has no positive twin
         map.action_add_bind(action, InputBind::mouse_button(-code));
 }
 

@@ -63,9 +63,11 @@ TEST(AppProcess, RoomHostRunsHeadlessAndStopsOnSignals) {
     for (int sig : {SIGTERM, SIGINT}) {
         int out = -1;
         // No video driver at all: the room host must not need one.
-        pid_t pid = spawn({TARKU_BINARY, "--server", "--port", "7790"}, &out, "nonexistent");
+        // A port of this run's own, so parallel runs do not collide.
+        std::string port = std::to_string(20000 + getpid() % 20000);
+        pid_t pid = spawn({TARKU_BINARY, "--server", "--port", port}, &out, "nonexistent");
         ASSERT_GT(pid, 0);
-        EXPECT_EQ(read_line(out), "[sala] sala aberta na porta 7790");
+        EXPECT_EQ(read_line(out), "[sala] sala aberta na porta " + port);
         kill(pid, sig);
         EXPECT_EQ(wait_exit(pid), 0) << "signal " << sig;
         close(out);
