@@ -188,7 +188,8 @@ void register_crowd_programs() {
                                      });
 }
 
-// About 680 spectators in 14 instanced layers, 10 of them outlined.
+// About 680 spectators (the gym's seats taken at three in four) in 14
+// instanced layers, 10 of them outlined.
 void build_crowd(Node* root) {
     register_crowd_programs();
     auto body = Material::create(Material::Kind::CUSTOM);
@@ -212,6 +213,22 @@ void build_crowd(Node* root) {
             }
         }
     }
+    // The end stands: four rows of 24 places behind each end line.
+    for (int side : {-1, 1}) {
+        for (int r = 0; r < 4; ++r) {
+            for (int i = 0; i <= 23; ++i) {
+                if (rng.randf() >= 0.75) continue;
+                float x = float(side) * (15.0f + (float(r) + 0.5f) * 0.9f);
+                Transform3D t(Transform3D::basis_from_euler(glm::vec3(0.0f, float(side) * 1.5708f, 0.0f)),
+                              glm::vec3(x, float(r + 1) * 0.5f, -7.5f + 15.0f * float(i) / 23.0f));
+                seats.push_back(t);
+            }
+        }
+    }
+    // Who wears each layer: legs, torso, head, face, arms and sleeves on
+    // everyone; hair, hats, glasses, sticks and flags on some.
+    const float wearers[14] = {1.0f,  1.0f,  1.0f,  1.0f, 1.0f, 1.0f,  0.55f,
+                               0.13f, 0.17f, 0.35f, 0.2f, 0.2f, 0.08f, 0.08f};
     std::vector<Mesh::Surface> shapes = {
         PrimitiveMeshes::capsule(0.16f, 0.6f, 8, 2),
         PrimitiveMeshes::sphere(0.15f, 12, 7),
@@ -229,8 +246,9 @@ void build_crowd(Node* root) {
         mm->set_mesh(PrimitiveMeshes::make(shapes[size_t(layer % 4)], m));
         mm->set_use_colors(true);
         mm->set_use_custom_data(true);
-        mm->set_instance_count(int(seats.size()));
-        for (int i = 0; i < int(seats.size()); ++i) {
+        int count = int(float(seats.size()) * wearers[layer]);
+        mm->set_instance_count(count);
+        for (int i = 0; i < count; ++i) {
             Transform3D t = seats[size_t(i)];
             t.origin.y += 0.3f + 0.25f * float(layer % 4);
             mm->set_instance_transform(i, t);

@@ -145,7 +145,9 @@ void GpuResources::upload_instances(const MultiMesh& multimesh, uint32_t& buffer
         const Transform3D& t = transforms[i];
         for (int row = 0; row < 3; ++row)
             data.insert(data.end(), {t.basis[0][row], t.basis[1][row], t.basis[2][row], t.origin[row]});
-        Color c = multimesh.use_colors() && i < multimesh.colors().size() ? multimesh.colors()[i] : Color();
+        // Without instance colours, white leaves the material's own colour as it is.
+        Color c = multimesh.use_colors() && i < multimesh.colors().size() ? multimesh.colors()[i]
+                                                                          : Color(1.0f, 1.0f, 1.0f, 1.0f);
         glm::vec4 custom = multimesh.use_custom_data() && i < multimesh.custom_data().size()
                                ? multimesh.custom_data()[i]
                                : glm::vec4(0.0f);

@@ -263,9 +263,12 @@ void Renderer::release_gpu_state() {
 }
 
 void Renderer::attach(App& app) {
-    forget_gpu_state();
-    if (app.has_display()) app.tree().services()->make_child<ContextReleaser>();
-    _context_generation = reinterpret_cast<uintptr_t>(SDL_GL_GetCurrentContext()) & 0xffffffffu;
+    uint32_t context = uint32_t(reinterpret_cast<uintptr_t>(SDL_GL_GetCurrentContext()) & 0xffffffffu);
+    // Objects of an earlier window died with its context; those of this one stay.
+    if (context != _context_generation) forget_gpu_state();
+    _context_generation = context;
+    if (app.has_display() && !app.tree().services()->find_child("RendererContext", false))
+        app.tree().services()->make_child<ContextReleaser>();
     App* target = &app;
     app.draw = [this, target] {
         glm::ivec2 size = target->drawable_size();

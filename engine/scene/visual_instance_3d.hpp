@@ -26,9 +26,7 @@ public:
     // Drawn over every surface after its own material (and its passes), on
     // the same depth: a highlight laid over a mesh.
     const std::shared_ptr<Material>& material_overlay() const { return _material_overlay; }
-    void set_material_overlay(std::shared_ptr<Material> material) {
-        _material_overlay = std::move(material);
-    }
+    void set_material_overlay(std::shared_ptr<Material> material) { _material_overlay = std::move(material); }
 
 private:
     uint32_t _layers = 1;
