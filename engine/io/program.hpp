@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+// The running program's own file, and starting another program, for a build
+// that replaces itself. POSIX only here; a Windows build adds its own.
+
+// Absolute path of the running executable; empty when the system does not say.
+std::string executable_path();
+
+// Starts `path` as a new process with no arguments, in a session of its own
+// so it outlives this one, and with no descriptor of this process open in it
+// (no socket of a room survives into the new build). Empty on success, else
+// the reason; `pid` (when given) receives the new process's id.
+std::string start_program(const std::string& path, int* pid = nullptr);
+
+}  // namespace engine
