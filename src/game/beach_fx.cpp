@@ -63,4 +63,45 @@ std::vector<SpectatorSeat> BeachFx::_build_stands() {
     return seats;
 }
 
+std::vector<ArenaFx::CheerleaderSpot> BeachFx::_cheerleader_spots() const {
+    // Two a team, just outside the court's corners.
+    float hl = Court::half_length();
+    float hw = Court::half_width();
+    std::vector<CheerleaderSpot> spots;
+    for (int team = 0; team < 2; ++team)
+        for (float side : {-1.0f, 1.0f})
+            spots.push_back(
+                {glm::vec3(Court::side_sign(team) * (hl + 1.6f), 0.0f, side * (hw + 1.2f)), team});
+    return spots;
+}
+
+std::vector<glm::vec3> BeachFx::_corners() const {
+    float x = Court::half_length() + 2.2f;
+    float z = Court::half_width() + 2.2f;
+    return {{-x, 0.0f, -z}, {-x, 0.0f, z}, {x, 0.0f, -z}, {x, 0.0f, z}};
+}
+
+std::vector<IntroShot> BeachFx::intro_shots() const {
+    float hl = Court::half_length();
+    float hw = Court::half_width();
+    return {
+        {2.6f,
+         {-hl - 6.0f, 11.0f, hw + 13.0f},
+         glm::vec3(0.3f * hl, 9.5f, hw + 14.0f),
+         {0.0f, 0.5f, -5.0f},
+         glm::vec3(2.0f, 0.5f, -6.0f)},
+        {1.9f,
+         {-hl - 1.0f, 1.5f, -hw - 1.4f},
+         glm::vec3(-0.2f * hl, 1.7f, -hw - 1.4f),
+         {-hl - 3.0f, 2.2f, -hw - 8.0f},
+         glm::vec3(-0.4f * hl, 2.4f, -hw - 8.0f)},
+        {1.9f,
+         {hl - 2.0f, 1.4f, -2.8f},
+         glm::vec3(hl - 0.2f, 1.3f, -0.6f),
+         {hl + 3.0f, 1.0f, -1.6f},
+         glm::vec3(hl + 3.0f, 1.1f, 0.4f)},
+        {1.8f, {-4.0f, 11.0f, 0.0f}, std::nullopt, {3.0f, 0.0f, 0.0f}, std::nullopt},
+    };
+}
+
 }  // namespace tarku

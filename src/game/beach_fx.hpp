@@ -14,6 +14,8 @@ namespace tarku {
 // and their seat list, and does so headless too: the crowd sits on them.
 class BeachFx : public ArenaFx {
 public:
+    using ArenaFx::ArenaFx;
+
     static constexpr int STAND_ROWS = 4;
     static constexpr float STAND_ROW_DEPTH = 0.9f;
     static constexpr float STAND_ROW_RISE = 0.45f;
@@ -33,6 +35,12 @@ public:
     float stand_z() const { return _stand_z; }
     float stand_x() const { return _stand_x; }
     float shore() const { return _shore; }
+
+    std::vector<IntroShot> intro_shots() const override;
+
+protected:
+    std::vector<CheerleaderSpot> _cheerleader_spots() const override;
+    std::vector<glm::vec3> _corners() const override;
 
 private:
     std::vector<SpectatorSeat> _build_stands();

@@ -59,6 +59,9 @@ protected:
         Court::setup(team_size, arena);
         _arena = _app->tree().root()->make_child<engine::Node3D>("Arena");
         _camera = CourtBuilder::build(_arena);
+        // The stands are checked bare; the crowd's own picture test looks at the spectators.
+        if (auto* crowd = dynamic_cast<engine::Node3D*>(_arena->find_child("Crowd", true)))
+            crowd->set_visible(false);
         for (const Capsule& c : CAPSULES) {
             auto* body = CourtBuilder::_mesh(
                 _arena, engine::PrimitiveMeshes::make(engine::PrimitiveMeshes::capsule(0.35f, 1.7f)),
