@@ -9,6 +9,8 @@
 #include "engine/render/renderer.hpp"
 #include "engine/ui/ui_root.hpp"
 #include "src/net/net.hpp"
+#include "src/shop/passe.hpp"
+#include "src/shop/shop.hpp"
 #include "src/ui/main_menu.hpp"
 #include "src/ui/settings.hpp"
 
@@ -46,6 +48,9 @@ int run_room_host() {
     engine::App app(options);
     app.loop().set_max_fps(60);
     auto* net = app.tree().services()->make_child<tarku::Net>();
+    // The economy services exist in every mode; the room host never asks them to send anything.
+    app.tree().services()->make_child<tarku::Shop>();
+    app.tree().services()->make_child<tarku::Passe>();
     std::string error = net->host(*port, true);
     if (!error.empty()) {
         engine::print_error(error);
@@ -71,6 +76,8 @@ int main(int argc, char** argv) {
     engine::UiRoot::attach(app);
     app.tree().services()->make_child<tarku::Net>();
     app.tree().services()->make_child<tarku::Settings>();
+    app.tree().services()->make_child<tarku::Shop>();
+    app.tree().services()->make_child<tarku::Passe>();
     app.tree().change_scene(std::make_unique<tarku::MainMenu>());
     return app.run();
 }

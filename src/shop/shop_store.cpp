@@ -241,6 +241,7 @@ std::string ShopStore::save() {
     if (_path.empty()) return "";
     std::string error = engine::write_file_atomic(_path, file_text());
     if (!error.empty()) {
+        ++_failed_saves;
         // The change stays in memory and reaches the file with the next save that succeeds.
         engine::print_error(ShopText::fill(SAVE_FAILED, _path));
         engine::log_warn(error);

@@ -77,6 +77,9 @@ public:
     // Writes the data file; empty on success (and always with an empty path),
     // else the reason, after logging the failure.
     std::string save();
+    // How many saves have failed so far: a caller that must not report a
+    // change the file did not take compares it before and after.
+    uint64_t failed_saves() const { return _failed_saves; }
 
     bool ensure_rotation();
     std::vector<std::string> shop_items();
@@ -130,6 +133,7 @@ private:
     std::string _path;
     Sources _sources;
     std::string _load_error;
+    uint64_t _failed_saves = 0;
     engine::Rng _rng;
 
     // Accounts stay where they are when others are added (auth hands out live
