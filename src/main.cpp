@@ -8,6 +8,7 @@
 #include "engine/render/canvas_renderer.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/ui_root.hpp"
+#include "src/game/body_test_scene.hpp"
 #include "src/net/net.hpp"
 #include "src/shop/passe.hpp"
 #include "src/shop/shop.hpp"
@@ -78,6 +79,9 @@ int main(int argc, char** argv) {
     app.tree().services()->make_child<tarku::Settings>();
     app.tree().services()->make_child<tarku::Shop>();
     app.tree().services()->make_child<tarku::Passe>();
-    app.tree().change_scene(std::make_unique<tarku::MainMenu>());
+    if (engine::CommandLine::has("--body-test"))
+        app.tree().change_scene(std::make_unique<tarku::BodyTestScene>());
+    else
+        app.tree().change_scene(std::make_unique<tarku::MainMenu>());
     return app.run();
 }
