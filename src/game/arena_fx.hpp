@@ -15,7 +15,7 @@
 #include "engine/scene/mesh_instance_3d.hpp"
 #include "engine/scene/node_3d.hpp"
 #include "src/game/intro_shot.hpp"
-#include "src/game/spectator_seat.hpp"
+#include "src/game/crowd_seat.hpp"
 #include "src/player/chibi.hpp"
 
 namespace tarku {

@@ -16,7 +16,7 @@
 #include "engine/resource/mesh.hpp"
 #include "engine/scene/camera_3d.hpp"
 #include "engine/scene/mesh_instance_3d.hpp"
-#include "src/game/spectator_seat.hpp"
+#include "src/game/crowd_seat.hpp"
 
 namespace tarku {
 

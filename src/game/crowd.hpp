@@ -14,7 +14,7 @@
 #include "engine/resource/mesh.hpp"
 #include "engine/scene/multi_mesh_instance_3d.hpp"
 #include "engine/scene/node_3d.hpp"
-#include "src/game/spectator_seat.hpp"
+#include "src/game/crowd_seat.hpp"
 
 namespace tarku {
 
