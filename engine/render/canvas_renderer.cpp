@@ -18,7 +18,7 @@ namespace engine {
 
 namespace {
 
-enum Mode { SOLID = 0, BOX = 1, TEXTURED = 2, SHADOW = 3 };
+enum Mode { SOLID = 0, BOX = 1, TEXTURED = 2, SHADOW = 3, VIEW = 4 };
 
 const char* VERTEX_SOURCE = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
@@ -84,6 +84,15 @@ void main() {
     }
     if (mode == 2) {
         frag = premultiplied(texture(u_texture, v_uv) * v_color);
+        return;
+    }
+    if (mode == 4) {
+        // A rendered view samples as linear light (sRGB texture); the canvas blends sRGB values.
+        vec4 t = texture(u_texture, v_uv);
+        vec3 lo = t.rgb * 12.92;
+        vec3 hi = 1.055 * pow(max(t.rgb, vec3(0.0)), vec3(1.0 / 2.4)) - 0.055;
+        t.rgb = mix(hi, lo, vec3(lessThanEqual(t.rgb, vec3(0.0031308))));
+        frag = premultiplied(t * v_color);
         return;
     }
     float outer = rounded_box(v_local, v_half, v_radii);
@@ -278,18 +287,21 @@ void CanvasRenderer::_emit_box(const DrawCommand& c, int mode) {
 }
 
 void CanvasRenderer::_emit_texture(const DrawCommand& c) {
-    uint32_t name = _texture(c.texture);
+    uint32_t name = c.viewport ? Renderer::get().sub_viewport_texture(c.viewport) : _texture(c.texture);
+    if (c.viewport && name == 0) return;
     _begin(name, true);
     const glm::vec2 corners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         glm::vec2 p = apply(c.transform, c.rect.position + corners[i] * c.rect.size);
         glm::vec2 uv = c.uv0 + corners[i] * (c.uv1 - c.uv0);
+        // A rendered view's rows run bottom to top.
+        if (c.viewport) uv = glm::vec2(corners[i].x, 1.0f - corners[i].y);
         v[i] = Vertex{};
         v[i].pos[0] = p.x, v[i].pos[1] = p.y;
         v[i].uv[0] = uv.x, v[i].uv[1] = uv.y;
         set4(v[i].color, c.color.r, c.color.g, c.color.b, c.color.a);
-        v[i].params[0] = float(TEXTURED);
+        v[i].params[0] = float(c.viewport ? VIEW : TEXTURED);
     }
     for (int i : {0, 1, 2, 0, 2, 3}) _vertices.push_back(v[i]);
     _batches.back().count = int(_vertices.size()) - _batches.back().first;

@@ -988,9 +988,11 @@ void upload_parameter(const GlProgram::Uniform& u, const Material::Param& value,
     switch (u.type) {
         case GL_SAMPLER_2D: {
             auto* tex = std::get_if<std::shared_ptr<Texture>>(&value);
-            uint32_t name = tex ? gpu.texture(*tex, stats) : 0;
             int unit = next_unit++;
+            // A first upload binds the new texture to the active unit: select
+            // ours first, so the shadow map's unit is never taken over.
             glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            uint32_t name = tex ? gpu.texture(*tex, stats) : 0;
             glBindTexture(GL_TEXTURE_2D, name);
             glUniform1i(u.location, unit);
             return;

@@ -112,6 +112,14 @@ void DrawList::glyphs(const TextLine& line, glm::vec2 baseline, const Color& col
     }
 }
 
+void DrawList::viewport_texture(const SubViewport* viewport, const Rect2& r, const Color& color) {
+    if (!viewport) return;
+    DrawCommand& c = _add(DrawCommand::Kind::TEXTURE);
+    c.viewport = viewport;
+    c.rect = r;
+    c.color = _tint(color);
+}
+
 // An outline size is the full width of the stroke laid over the letter's
 // contour, so half of it shows outside the letter.
 int DrawList::outline_radius(int outline_size) {

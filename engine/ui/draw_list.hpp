@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class SubViewport;
+
 // One thing to draw, in the local space of the control that drew it; the
 // transform takes it to viewport pixels. Colours are sRGB with the inherited
 // modulate already applied.
@@ -40,6 +42,8 @@ struct DrawCommand {
     glm::vec2 uv1{1.0f};
     std::vector<glm::vec2> points;  // TRIANGLES, three per triangle
     bool glyph = false;             // TEXTURE from the glyph atlas (alpha-only)
+    // TEXTURE from what the renderer last drew of this view (in place of `texture`).
+    const SubViewport* viewport = nullptr;
 };
 
 // The frame's 2D drawing, recorded by controls in draw order and consumed by
@@ -79,6 +83,9 @@ public:
     void texture(const std::shared_ptr<Texture>& texture, const Rect2& r,
                  const Color& color = Color(1, 1, 1, 1), glm::vec2 uv0 = glm::vec2(0.0f),
                  glm::vec2 uv1 = glm::vec2(1.0f));
+    // The picture of a sub-viewport stretched over `r` (nothing until the
+    // renderer has drawn the view once).
+    void viewport_texture(const SubViewport* viewport, const Rect2& r, const Color& color = Color(1, 1, 1, 1));
     // A shaped line with its baseline starting at `baseline`: shadow, then
     // outline, then the letters.
     void text(const TextLine& line, int size, glm::vec2 baseline, const TextStyle& style);
