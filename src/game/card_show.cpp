@@ -116,12 +116,22 @@ glm::vec2 CardShow::_rest(int team) const {
 }
 
 void CardShow::show_cards(const std::array<CardView, 2>& views) {
-    real_time_tween(this).tween_method([this](double a) { _dim->set_color(Color(0, 0, 0, float(a))); }, 0.0,
-                                       DIM_ALPHA, 0.25);
+    // Out of a tree nothing animates: the cards lie face up in place at once.
+    const bool animate = is_inside_tree();
+    if (animate)
+        real_time_tween(this).tween_method([this](double a) { _dim->set_color(Color(0, 0, 0, float(a))); }, 0.0,
+                                           DIM_ALPHA, 0.25);
+    else
+        _dim->set_color(Color(0, 0, 0, float(DIM_ALPHA)));
     for (int team = 0; team < 2; ++team) {
         if (views[size_t(team)].empty()) continue;
         _build_card(team, views[size_t(team)]);
-        _rise(team);
+        if (animate) {
+            _rise(team);
+        } else {
+            _cards[size_t(team)].pivot->set_position(_rest(team));
+            _flip_middle(team);
+        }
     }
 }
 
@@ -252,6 +262,7 @@ void CardShow::_flip_middle(int team) {
     card.back->hide();
     card.front->show();
     card.face_up = true;
+    if (!is_inside_tree()) return;
 
     Control* glow = card.glow;
     auto& fade = real_time_tween(glow);
@@ -353,6 +364,10 @@ void CardShow::fly_away() {
     close_vote();
     _flying = true;
     _skip->hide();
+    if (!is_inside_tree()) {
+        queue_free();
+        return;
+    }
     const glm::vec2 screen = _screen();
     auto& tween = real_time_tween(this).set_parallel(true);
     tween.tween_method([this](double a) { _dim->set_color(Color(0, 0, 0, float(a))); }, _dim->color().a, 0.0,
