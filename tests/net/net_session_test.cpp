@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "engine/io/config_file.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/panel_container.hpp"
 #include "engine/net/rpc_codec.hpp"
 #include "src/game/game.hpp"
 #include "src/net/lobby_rules.hpp"
@@ -201,7 +203,12 @@ TEST_F(ListenRoom, ClientFollowsTheLobbyIntoTheMatchAndBack) {
     EXPECT_EQ(host.net->role(), Net::OFFLINE);
     ASSERT_TRUE(pump({&host, &guest}, {}, [&] { return guest.screen() == "MainMenu"; }));
     EXPECT_EQ(reasons, std::vector<std::string>{"A conexão com a sala caiu."});
-    EXPECT_EQ(guest.net->last_error, "A conexão com a sala caiu.");
+    // The menu shows the reason once and clears it.
+    auto* menu = dynamic_cast<MainMenu*>(guest.tree.current_scene());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->error_box()->visible());
+    EXPECT_EQ(menu->error_label()->text(), "A conexão com a sala caiu.");
+    EXPECT_EQ(guest.net->last_error, "");
     EXPECT_EQ(guest.net->role(), Net::OFFLINE);
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/signal.hpp"
+#include "src/ui/menu_page.hpp"
+
+namespace tarku {
+
+// STAND-IN for a locked room's password page, until the real one replaces
+// this class: the title names the room, Enter or "Entrar" joins with the text.
+class MenuPasswordPage : public MenuPage {
+public:
+    MenuPasswordPage();
+
+    // Remembers the address, names the room in the title and empties the field.
+    void ask(const std::string& address, const std::string& room_name);
+    const std::string& address() const { return _address; }
+
+    engine::Signal<> back;
+    // (address, password)
+    engine::Signal<const std::string&, const std::string&> join;
+
+    engine::Label* title() const { return _title; }
+    engine::LineEdit* password_field() const { return _password; }
+
+private:
+    std::string _address;
+    engine::Label* _title = nullptr;
+    engine::LineEdit* _password = nullptr;
+};
+
+}  // namespace tarku

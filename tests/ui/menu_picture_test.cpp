@@ -1,0 +1,142 @@
+// The menu as the program shows it, drawn offscreen: the home page over the
+// demo rally, the pause overlay over a court and the "Controles" tab during
+// a capture. Checks a few facts (the column's card, the rally's court behind
+// it) and writes the pictures to menu_pictures/ under the build folder for a
+// human look; never an exact image.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/app/app.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/render/canvas_renderer.hpp"
+#include "engine/render/renderer.hpp"
+#include "engine/resource/image.hpp"
+#include "engine/ui/ui_root.hpp"
+#include "src/game/court.hpp"
+#include "src/net/net.hpp"
+#include "src/shop/passe.hpp"
+#include "src/shop/shop.hpp"
+#include "src/ui/main_menu.hpp"
+#include "src/ui/menu_icon.hpp"
+#include "src/ui/menu_background.hpp"
+#include "src/ui/pause_menu.hpp"
+#include "src/ui/settings.hpp"
+#include "src/ui/settings_panel.hpp"
+
+namespace tarku {
+namespace {
+
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+
+void keep_gl_driver_loaded() {
+    static bool done = [] {
+        for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libgallium_dri.so",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        return true;
+    }();
+    (void)done;
+}
+
+class MenuPicture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keep_gl_driver_loaded();
+        _home = std::filesystem::temp_directory_path() / ("tarku_menu_picture_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(_home);
+        ::setenv("XDG_DATA_HOME", _home.c_str(), 1);
+        Net::set_vps_host("127.0.0.1");
+        _app = std::make_unique<engine::App>(engine::AppOptions{.width = WIDTH, .height = HEIGHT, .vsync = false});
+        if (!_app->has_display()) GTEST_SKIP() << "no GL display on this machine";
+        engine::Renderer::get().attach(*_app);
+        engine::Renderer::get().set_msaa_samples(1);
+        _canvas.attach(*_app);
+        engine::UiRoot::attach(*_app);
+        engine::Node* services = _app->tree().services();
+        _net = services->make_child<Net>();
+        _net->persist_settings = false;
+        services->make_child<Settings>();
+        services->make_child<Shop>();
+        services->make_child<Passe>();
+    }
+
+    void TearDown() override {
+        _app.reset();
+        Court::setup(1);
+        std::filesystem::remove_all(_home);
+    }
+
+    // Runs `frames` frames, then writes the next one (3D and interface) and reads it back.
+    std::shared_ptr<engine::Image> shoot(const std::string& name, int frames) {
+        for (int i = 0; i < frames; ++i) _app->run_frame(1.0 / 60.0);
+        std::filesystem::create_directories("menu_pictures");
+        const std::string path = "menu_pictures/" + name + ".png";
+        std::string error = "not written";
+        engine::Renderer::get().screenshot_done.connect_once(
+            &_owner, [&error](const std::string&, const std::string& e) { error = e; });
+        engine::Renderer::get().request_screenshot(path);
+        _app->run_frame(1.0 / 60.0);
+        EXPECT_EQ(error, "");
+        std::string read_error;
+        auto picture = MenuIcon::read_picture(path, read_error);
+        EXPECT_NE(picture, nullptr) << read_error;
+        return picture;
+    }
+
+    std::unique_ptr<engine::App> _app;
+    engine::CanvasRenderer _canvas;
+    Net* _net = nullptr;
+    engine::Object _owner;
+    std::filesystem::path _home;
+};
+
+TEST_F(MenuPicture, HomePageOverTheDemoRally) {
+    auto menu = std::make_unique<MainMenu>();
+    menu->background_seed = 4;
+    menu->update_url = "http://127.0.0.1:1/latest.json";
+    _app->tree().change_scene(std::move(menu));
+    auto picture = shoot("menu_home", 90);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->width(), WIDTH);
+    auto* shown = dynamic_cast<MainMenu*>(_app->tree().current_scene());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->built());
+    // The page card is pale paper; the right half shows the lit 3D rally, not a flat clear colour.
+    engine::Control* card = shown->page("home")->parent_control()->parent_control();
+    glm::vec2 inside = card->global_position() + glm::vec2(8.0f, card->size().y * 0.5f);
+    glm::u8vec4 paper = picture->get_pixel(int(inside.x), int(inside.y));
+    EXPECT_GT(int(paper.x) + int(paper.y) + int(paper.z), 3 * 200) << "card at " << inside.x << "," << inside.y;
+    glm::u8vec4 a = picture->get_pixel(WIDTH * 3 / 4, HEIGHT / 2);
+    glm::u8vec4 b = picture->get_pixel(WIDTH * 3 / 4, HEIGHT / 5);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(engine::Renderer::get().errors().empty());
+}
+
+TEST_F(MenuPicture, PauseOverlayAndTheControlsTabDuringACapture) {
+    auto screen = std::make_unique<engine::Node>("Match");
+    auto background = std::make_unique<MenuBackground>();
+    background->seed = 4;
+    screen->add_child(std::move(background));
+    PauseMenu* pause = screen->make_child<PauseMenu>();
+    _app->tree().change_scene(std::move(screen));
+    _app->run_frame(1.0 / 60.0);
+    pause->open();
+    ASSERT_NE(shoot("pause_overlay", 10), nullptr);
+    pause->main_page()->hide();
+    pause->settings_page()->show();
+    pause->settings_page()->focus();
+    pause->settings_page()->show_tab(1);
+    pause->settings_page()->start_capture("p1_jump", 0);
+    ASSERT_NE(shoot("settings_capture", 5), nullptr);
+    EXPECT_TRUE(pause->settings_page()->capturing());
+    EXPECT_TRUE(engine::Renderer::get().errors().empty());
+}
+
+}  // namespace
+}  // namespace tarku
