@@ -1,7 +1,6 @@
 // The King of the Court hooks of the match controller. Without the mode each
 // one does nothing or answers the neutral value, so a normal match reads
 // straight through them; the mode's own flow fills them in.
-#include "src/game/cards/card_effect.hpp"
 #include "src/ball/ball.hpp"
 #include "src/game/game.hpp"
 
@@ -9,8 +8,6 @@ namespace tarku {
 
 void Game::_king_clock() {}
 void Game::_update_leaving() {}
-void Game::_apply_card_mods() {}
-void Game::_king_test_flags() {}
 
 bool Game::_king_time_is_up() const { return king && king->time_up(); }
 
@@ -31,13 +28,6 @@ void Game::_end_duel_serve(int /*winner*/) { _update_hud(); }
 void Game::_announce(const std::string& text, bool long_whistle) {
     _play_sound(long_whistle ? "whistle_long" : "whistle", glm::vec3(0.0f));
     _popup(text, true);
-}
-void Game::_start_cards() { _start_serve(); }
-void Game::_cards_tick() { _between_rallies(); }
-
-void Game::_close_cards() {
-    const bool hold = _intro != nullptr || _pause_open();
-    if (local_player && !hold) local_player->frozen = false;
 }
 
 void Game::_start_entry() { _start_serve(); }
@@ -71,16 +61,5 @@ int Game::_points_for(int /*winner*/, int /*scorer*/) {
 }
 
 std::string Game::_king_outcome_text() { return ""; }
-
-float Game::_card_spike_speed(int /*pid*/) const { return 0.0f; }
-CardEffect* Game::_bomb_card(int /*team*/) const { return nullptr; }
-
-float Game::net_bonus_for(int team) const {
-    if (!king || !ball || team < 0 || team > 1) return 0.0f;
-    return ball->net_extra[size_t(team)];
-}
-
-Player* Game::king_x2_player(int /*team*/) const { return nullptr; }
-void Game::cast_vote(int /*voter_id*/, int /*choice_id*/) {}
 
 }  // namespace tarku
