@@ -1,6 +1,7 @@
 #include "src/ui/lobby.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/input/input.hpp"
 #include "engine/io/json_util.hpp"
@@ -23,6 +24,7 @@
 #include "src/net/lobby_rules.hpp"
 #include "src/net/net.hpp"
 #include "src/ui/chaos_panel.hpp"
+#include "src/ui/menu_background.hpp"
 #include "src/ui/ui_theme.hpp"
 
 namespace tarku {
@@ -102,7 +104,9 @@ void Lobby::process(double) {
 
 void Lobby::_build() {
     engine::Input::get().set_mouse_captured(false);
-    // TODO(menu): the menu's demo rally goes behind, orbit from DEMO_ORBIT_START.
+    auto background = std::make_unique<MenuBackground>();
+    background->start_angle = float(DEMO_ORBIT_START);
+    add_child(std::move(background));
     auto* layer = make_child<engine::CanvasLayer>("Interface", 1);
     _ui = layer->make_child<Control>("Root");
     _ui->set_anchors_and_offsets_preset(Control::LayoutPreset::FULL_RECT);

@@ -17,6 +17,7 @@
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/texture_rect.hpp"
 #include "engine/ui/vbox_container.hpp"
+#include "src/game/king_mode.hpp"
 #include "src/net/net.hpp"
 #include "src/net/room_browser.hpp"
 #include "src/net/update_manifest.hpp"
@@ -52,6 +53,7 @@ constexpr int TAGLINE_OUTLINE = 8;
 constexpr int HINT_OUTLINE = 6;
 constexpr int PASS_BUTTON_FONT = 17;
 constexpr float EDGE_MARGIN = 16.0f;
+constexpr float CAPTION_GAP = 2.0f;
 
 std::string trimmed(std::string_view text) {
     size_t from = text.find_first_not_of(" \t\r\n");
@@ -313,7 +315,8 @@ void MainMenu::_build_home(engine::VBoxContainer* pages) {
 }
 
 void MainMenu::_build_setup_pages(engine::VBoxContainer* pages) {
-    _cpu = pages->add_child(std::make_unique<MenuCpuPage>());
+    Net* net = Net::of(this);
+    _cpu = pages->add_child(std::make_unique<MenuCpuPage>(KingMode(net ? net->offline_king_minutes : 0)));
     _cpu->back.connect(this, [this] { _show_page("home"); });
     _cpu->open_chaos.connect(this, [this] { _show_page("chaos"); });
     _cpu->start.connect(this, [this] { _start_cpu_match(); });
@@ -322,10 +325,12 @@ void MainMenu::_build_setup_pages(engine::VBoxContainer* pages) {
     _online = pages->add_child(std::make_unique<MenuOnlinePage>());
     _online->back.connect(this, [this] { _show_page("home"); });
     _online->open_custom.connect(this, [this] { _show_page("custom"); });
+    _online->join.connect(this, [this](const std::string& address) { _join(address); });
+    _online->ask_password.connect(this, [this](const std::string& address) { _ask_password(address); });
     _add_page("online", _online);
 
     _custom = pages->add_child(std::make_unique<MenuCustomPage>());
-    if (Net* net = Net::of(this)) _custom->set_address(net->last_address);
+    if (net) _custom->set_address(net->last_address);
     _custom->back.connect(this, [this] { _show_page("online"); });
     _custom->join.connect(this, [this](const std::string& address) { _join(address); });
     _custom->host.connect(this, [this] { _host(); });
@@ -359,8 +364,11 @@ void MainMenu::_build_panels(engine::VBoxContainer* pages, Control* root) {
     caption->set_theme_type_variation("MutedLabel");
     outlined(caption, 0.85f, engine::Color(0.0f, 0.0f, 0.0f, 0.6f), HINT_OUTLINE);
     caption->set_horizontal_alignment(engine::Label::HorizontalAlignment::CENTER);
+    // Just under the preview's box: the pose buttons take its bottom edge inside.
     caption->set_anchors_and_offsets_preset(Control::LayoutPreset::BOTTOM_WIDE);
-    caption->set_grow_vertical(Control::GrowDirection::BEGIN);
+    caption->set_offset(Control::SIDE_TOP, CAPTION_GAP);
+    caption->set_offset(Control::SIDE_BOTTOM, CAPTION_GAP);
+    caption->set_grow_vertical(Control::GrowDirection::END);
     caption->set_mouse_filter(Control::MouseFilter::IGNORE);
 
     _locker = pages->add_child(std::make_unique<LockerPanel>());
@@ -394,6 +402,8 @@ void MainMenu::_show_page(std::string_view key) {
     _current = std::string(key);
     _error_box->hide();
     _browser->set_active(key == "online");
+    // A search starts now: the rows say so at once rather than keep the last outcome.
+    if (key == "online") _online->refresh_rooms(*_browser);
     const bool tall = _is_tall(key);
     _banner->set_visible(!tall);
     _tagline->set_visible(!tall);
@@ -546,8 +556,8 @@ void MainMenu::_start_cpu_match() {
     if (!net) return;
     _remember_name();
     const MenuCpuPage& p = *_cpu;
-    net->start_offline(p.team_size, p.difficulty, p.arena, p.match_length, p.game_mode,
-                       p.game_mode == Net::MODE_KING ? p.king_minutes : 0);
+    net->start_offline(p.team_size(), p.difficulty(), p.arena(), p.match_length(), p.game_mode(),
+                       p.king_minutes_to_start());
 }
 
 void MainMenu::_join(const std::string& address, const std::string& password) {

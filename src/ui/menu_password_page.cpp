@@ -13,8 +13,8 @@ MenuPasswordPage::MenuPasswordPage() : MenuPage("password") {
     _password = add_field(this, "senha da sala", int(Net::PASSWORD_MAX));
     _password->set_secret(true);
     _password->text_submitted.connect(this, [this](const std::string& text) { join.emit(_address, text); });
-    auto* enter = add_button(this, "Entrar", "BlueButton");
-    enter->pressed.connect(this, [this] { join.emit(_address, _password->text()); });
+    _join = add_button(this, "Entrar", "BlueButton");
+    _join->pressed.connect(this, [this] { join.emit(_address, _password->text()); });
     auto* back_button = add_button(this, "Voltar", "GhostButton");
     back_button->pressed.connect(this, [this] { back.emit(); });
 }

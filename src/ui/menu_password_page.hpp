@@ -7,8 +7,8 @@
 
 namespace tarku {
 
-// STAND-IN for a locked room's password page, until the real one replaces
-// this class: the title names the room, Enter or "Entrar" joins with the text.
+// A locked room's password: the title names the room asked for, and Enter
+// in the field or "Entrar" joins that room with the field's text.
 class MenuPasswordPage : public MenuPage {
 public:
     MenuPasswordPage();
@@ -23,11 +23,13 @@ public:
 
     engine::Label* title() const { return _title; }
     engine::LineEdit* password_field() const { return _password; }
+    engine::Button* join_button() const { return _join; }
 
 private:
     std::string _address;
     engine::Label* _title = nullptr;
     engine::LineEdit* _password = nullptr;
+    engine::Button* _join = nullptr;
 };
 
 }  // namespace tarku
