@@ -23,7 +23,7 @@ class Shop;
 // friend's code). It sends nothing itself: every action is a call of Shop.
 class EarnPanel : public engine::ScrollContainer {
 public:
-    static constexpr std::string_view INVITE_MESSAGE = "Bora jogar Zelkora comigo! Baixe por aqui e ganhe %d moedas: %s";
+    static constexpr std::string_view INVITE_MESSAGE = "Bora jogar Tarku comigo! Baixe por aqui e ganhe %d moedas: %s";
 
     EarnPanel();
     ~EarnPanel() override;

@@ -217,7 +217,8 @@ void MainMenu::_build_banner(engine::VBoxContainer* column) {
     _icon_holder = _banner->make_child<Control>("IconHolder");
     _icon_holder->set_custom_minimum_size(glm::vec2(ICON_SIZE));
     _icon_holder->set_mouse_filter(Control::MouseFilter::IGNORE);
-    _icon_holder->set_size_flags_vertical(Control::SIZE_SHRINK_CENTER);
+    // Its top is the banner's top: the bounce only ever lifts the icon above it.
+    _icon_holder->set_size_flags_vertical(Control::SIZE_SHRINK_BEGIN);
     auto* icon = _icon_holder->make_child<engine::TextureRect>("Icon", MenuIcon::icon());
     icon->set_expand(true);
     icon->set_stretch_mode(engine::TextureRect::Stretch::KEEP_ASPECT_CENTERED);

@@ -43,6 +43,15 @@ constexpr float SCROLL_AT = 0.3f;
 constexpr size_t MAX_TEXT = 200;
 constexpr int MISSION_BAR_W = 120;
 constexpr int MISSION_BAR_H = 12;
+constexpr float REWARD_W = 112.0f;
+// The page is the tallest of the menu: its rows sit closer than elsewhere so
+// that the whole card fits a 720-px-high window inside the menu's column.
+constexpr int PAGE_GAP = 5;
+constexpr int MISSION_GAP = 4;
+constexpr int SMALL_TEXT = 15;
+constexpr int TAB_FONT = 16;
+constexpr int MISSION_FONT = 16;
+constexpr int TOAST_FONT = 18;
 
 std::shared_ptr<engine::StyleBoxFlat> flat(const engine::Color& fill, const engine::Color& border, float side,
                                            float bottom, float radius = 10.0f) {
@@ -125,7 +134,7 @@ engine::Control* PassPanel::control(std::string_view name) const {
 // --- building ---------------------------------------------------------------------
 
 void PassPanel::_build() {
-    add_theme_constant_override("separation", 10);
+    add_theme_constant_override("separation", PAGE_GAP);
     auto* header = make_child<engine::HBoxContainer>("Header");
     auto* titles = header->make_child<engine::VBoxContainer>("Titles");
     titles->set_size_flags_horizontal(SIZE_EXPAND_FILL);
@@ -167,7 +176,7 @@ void PassPanel::_build() {
     _status_box->hide();
 
     _body = make_child<engine::VBoxContainer>("Body");
-    _body->add_theme_constant_override("separation", 10);
+    _body->add_theme_constant_override("separation", PAGE_GAP);
     auto* xp_row = _body->make_child<engine::HBoxContainer>("XpRow");
     xp_row->add_theme_constant_override("separation", 12);
     auto* badge = xp_row->make_child<engine::Control>("Badge");
@@ -233,15 +242,18 @@ void PassPanel::_build() {
     _premium_text->set_autowrap(engine::Label::Wrap::WORD);
     _premium_text->set_size_flags_horizontal(SIZE_EXPAND_FILL);
     _premium_text->set_size_flags_vertical(SIZE_SHRINK_CENTER);
-    _premium_text->set_font_size(17);
+    _premium_text->set_font_size(SMALL_TEXT);
     _buy_premium = premium_row->make_child<engine::Button>("BuyPremium", "Liberar");
     _buy_premium->set_size_flags_vertical(SIZE_SHRINK_CENTER);
+    _buy_premium->set_font_size(TAB_FONT + 1);
     _buy_premium->pressed.connect(this, [this] { _on_premium(); });
 
     auto* mission_head = _body->make_child<engine::HBoxContainer>("MissionHead");
     auto tabs = UiTheme::segmented({"Diárias", "Semanais"}, 0, [this](int i) { _choose_tab(i == 1); });
     tabs->set_name("MissionTabs");
     _mission_tabs = mission_head->add_child(std::move(tabs));
+    for (const auto& child : _mission_tabs->children())
+        if (auto* tab = dynamic_cast<engine::Button*>(child.get())) tab->set_font_size(TAB_FONT);
     _mission_tabs->set_custom_minimum_size(glm::vec2(300.0f, 0.0f));
     _mission_timer = mission_head->make_child<engine::Label>("MissionTimer");
     _mission_timer->set_theme_type_variation("MutedLabel");
@@ -249,6 +261,7 @@ void PassPanel::_build() {
     _mission_timer->set_size_flags_horizontal(SIZE_EXPAND_FILL);
     _mission_timer->set_size_flags_vertical(SIZE_SHRINK_CENTER);
     _missions = _body->make_child<engine::VBoxContainer>("Missions");
+    _missions->add_theme_constant_override("separation", MISSION_GAP);
 
     _toast = make_child<engine::Label>("Toast");
     _toast->set_horizontal_alignment(engine::Label::HorizontalAlignment::CENTER);
@@ -256,6 +269,7 @@ void PassPanel::_build() {
     _toast->set_clip_contents(true);
     _toast->set_custom_minimum_size(glm::vec2(10.0f, 0.0f));
     _toast->set_weight(650);
+    _toast->set_font_size(TOAST_FONT);
     _toast->set_modulate(engine::Color(1, 1, 1, 0));
 
     auto* bottom = make_child<engine::HBoxContainer>("Bottom");
@@ -665,7 +679,7 @@ engine::Control* PassPanel::_make_mission(const Json& mission) {
     text->set_text_overrun(engine::Label::Overrun::ELLIPSIS);
     text->set_clip_contents(true);
     text->set_custom_minimum_size(glm::vec2(10.0f, 0.0f));
-    text->set_font_size(18);
+    text->set_font_size(MISSION_FONT);
     text->set_weight(done ? 400 : 600);
     if (done) text->set_font_color(dark(GREEN, 0.2f));
     auto* bar = row->make_child<engine::ProgressBar>("Bar");
@@ -679,11 +693,15 @@ engine::Control* PassPanel::_make_mission(const Json& mission) {
     count->set_theme_type_variation("MutedLabel");
     count->set_horizontal_alignment(engine::Label::HorizontalAlignment::RIGHT);
     count->set_custom_minimum_size(glm::vec2(64.0f, 0.0f));
+    count->set_size_flags_vertical(SIZE_SHRINK_CENTER);
     auto* reward = row->make_child<engine::Label>(
         "Reward", done ? std::string("FEITA") : ShopText::fill("+%d XP", count_of(mission, "xp")));
     reward->set_weight(750);
+    reward->set_font_size(MISSION_FONT + 2);
     reward->set_horizontal_alignment(engine::Label::HorizontalAlignment::RIGHT);
-    reward->set_custom_minimum_size(glm::vec2(80.0f, 0.0f));
+    // Wide enough for "+%d XP" and "FEITA" alike, so the bars of all rows line up.
+    reward->set_custom_minimum_size(glm::vec2(REWARD_W, 0.0f));
+    reward->set_size_flags_vertical(SIZE_SHRINK_CENTER);
     reward->set_font_color(done ? dark(GREEN, 0.2f) : dark(PREMIUM_COLOR, 0.25f));
     return row;
 }

@@ -24,6 +24,7 @@ namespace {
 constexpr engine::Color DIM_COLOR(0.03f, 0.05f, 0.15f, 0.55f);
 constexpr int TITLE_SIZE = 34;
 constexpr int PAGE_SEPARATION = 14;
+constexpr float HELP_WIDTH = 590.0f;
 
 engine::Button* add_button(engine::Control* parent, std::string text, std::string variant) {
     auto* button = parent->make_child<engine::Button>("", std::move(text));
@@ -124,6 +125,8 @@ void PauseMenu::_build_main_page(engine::VBoxContainer* pages) {
     _help = _main_page->make_child<engine::Label>("Help");
     _help->set_theme_type_variation("MutedLabel");
     _help->set_autowrap(engine::Label::Wrap::WORD);
+    // Wide enough that each line of the help usually stays one line.
+    _help->set_custom_minimum_size(glm::vec2(HELP_WIDTH, 0.0f));
 }
 
 void PauseMenu::enable_chaos() {

@@ -29,6 +29,11 @@ namespace {
 using engine::Control;
 
 constexpr int PAGE_SPACING = 14;
+// The tabs hold many rows: tighter than the other pages, so that the card
+// still fits a 720-px-high window inside the menu's column.
+constexpr int TAB_SPACING = 9;
+constexpr int SECTION_FONT = 18;
+constexpr int SLIDER_GAP = 2;
 constexpr float BIND_BUTTON_WIDTH = 132.0f;
 constexpr float BIND_GRID_HEIGHT = 300.0f;
 constexpr float COMMAND_LIST_HEIGHT = 380.0f;
@@ -93,12 +98,12 @@ void SettingsPanel::_build() {
     _tabs = add_child(UiTheme::segmented({"Geral", "Controles"}, 0, [this](int tab) { show_tab(tab); }));
 
     auto* general = make_child<engine::VBoxContainer>("Geral");
-    general->add_theme_constant_override("separation", PAGE_SPACING);
+    general->add_theme_constant_override("separation", TAB_SPACING);
     _general = general;
     _build_general(general);
 
     auto* controls = make_child<engine::VBoxContainer>("Controles");
-    controls->add_theme_constant_override("separation", PAGE_SPACING);
+    controls->add_theme_constant_override("separation", TAB_SPACING);
     _controls = controls;
     _build_controls(controls);
 
@@ -127,6 +132,7 @@ void SettingsPanel::_build() {
 void SettingsPanel::_section(engine::VBoxContainer* page, const std::string& title) {
     auto* label = add_label(page, title, "HeaderLabel");
     label->set_uppercase(true);
+    label->add_theme_font_size_override("font_size", SECTION_FONT);
 }
 
 void SettingsPanel::_build_general(engine::VBoxContainer* page) {
@@ -168,11 +174,14 @@ void SettingsPanel::_build_general(engine::VBoxContainer* page) {
 
 engine::HSlider* SettingsPanel::_slider_row(engine::VBoxContainer* page, const std::string& title, double min,
                                             double max, double step, double start, bool volume) {
-    auto* head = page->make_child<engine::HBoxContainer>();
+    auto* block = page->make_child<engine::VBoxContainer>();
+    block->add_theme_constant_override("separation", SLIDER_GAP);
+    auto* head = block->make_child<engine::HBoxContainer>();
     auto* name = add_label(head, title);
     name->set_size_flags_horizontal(SIZE_EXPAND_FILL);
     auto* value = add_label(head, "", "MutedLabel");
-    auto* slider = page->make_child<engine::HSlider>();
+    value->set_size_flags_vertical(SIZE_SHRINK_CENTER);
+    auto* slider = block->make_child<engine::HSlider>();
     slider->set_min(min);
     slider->set_max(max);
     slider->set_step(step);

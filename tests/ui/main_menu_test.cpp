@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -277,6 +278,22 @@ TEST_F(MainMenuTest, HomeButtonsOpenTheirPagesAndTheNameIsKept) {
     menu->name_field()->text_changed.emit(menu->name_field()->text());
     EXPECT_EQ(net->player_name, "Duda");
     EXPECT_FALSE(engine::Input::get().mouse_captured());
+}
+
+TEST_F(MainMenuTest, TitleSwaysAndTheIconBouncesAboveTheBanner) {
+    open_menu();
+    float highest = 0.0f;
+    double t = 2.0 / 60.0;  // the two frames of open_menu
+    for (int i = 0; i < 120; ++i) {
+        frame();
+        t += 1.0 / 60.0;
+        const float lift = menu->banner()->global_rect().position.y - menu->icon()->global_rect().position.y;
+        EXPECT_GE(lift, -0.01f) << "the icon never sinks below the banner's top, frame " << i;
+        EXPECT_LE(lift, 10.01f) << "frame " << i;
+        highest = std::max(highest, lift);
+        EXPECT_NEAR(menu->title()->rotation(), std::sin(1.3 * t) * 0.025, 1e-3) << "frame " << i;
+    }
+    EXPECT_GT(highest, 9.5f) << "the bounce reaches its full height";
 }
 
 }  // namespace

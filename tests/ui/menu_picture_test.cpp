@@ -21,6 +21,8 @@
 #include "src/net/net.hpp"
 #include "src/shop/passe.hpp"
 #include "src/shop/shop.hpp"
+#include "src/shop/pass_catalog.hpp"
+#include "src/ui/locker_preview.hpp"
 #include "src/ui/main_menu.hpp"
 #include "src/ui/menu_icon.hpp"
 #include "src/ui/menu_background.hpp"
@@ -30,6 +32,8 @@
 
 namespace tarku {
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
@@ -135,6 +139,68 @@ TEST_F(MenuPicture, PauseOverlayAndTheControlsTabDuringACapture) {
     pause->settings_page()->start_capture("p1_jump", 0);
     ASSERT_NE(shoot("settings_capture", 5), nullptr);
     EXPECT_TRUE(pause->settings_page()->capturing());
+    EXPECT_TRUE(engine::Renderer::get().errors().empty());
+}
+
+// Every page of the menu in its real frame: column width, banner, the preview
+// beside the dressing pages. The pictures are for a human look; the checks
+// catch a page drawn outside its column or a preview left on the wrong pages.
+TEST_F(MenuPicture, EveryPageInTheMenuFrame) {
+    auto menu = std::make_unique<MainMenu>();
+    menu->background_seed = 4;
+    menu->update_url = "http://127.0.0.1:1/latest.json";
+    _app->tree().change_scene(std::move(menu));
+    _app->run_frame(1.0 / 60.0);
+    auto* shown = dynamic_cast<MainMenu*>(_app->tree().current_scene());
+    ASSERT_NE(shown, nullptr);
+    // A season in progress: the pass page at its fullest.
+    Passe* passe = Passe::of(shown);
+    Json s{{"moedas", 640}, {"inventario", Json::array()}, {"agora", Shop::now()}, {"temporada", 1},
+           {"nome", "Campeões"}, {"fim", Shop::now() + 12 * 86400}, {"xp", 6 * PassCatalog::LEVEL_XP + 420},
+           {"nivel", 6}, {"xp_nivel", PassCatalog::LEVEL_XP}, {"niveis", PassCatalog::LEVELS},
+           {"premium", false}, {"preco_premium", PassCatalog::PREMIUM_PRICE}};
+    Json tracks = Json::object();
+    for (std::string_view t : PassCatalog::TRACKS) {
+        Json list = Json::array();
+        for (const Json& r : PassCatalog::track(1, t)) list.push_back(PassCatalog::describe(r));
+        tracks[std::string(t)] = list;
+    }
+    s["trilhas"] = tracks;
+    Json missions = Json::array();
+    for (int i = 0; i < 3; ++i)
+        missions.push_back(Json{{"id", "m" + std::to_string(i)}, {"texto", "Faça 20 pontos de ataque"}, {"meta", 20},
+                                {"prog", 7 * i}, {"xp", 100 + 50 * i}, {"feita", i == 2}});
+    s["diarias"] = missions;
+    s["diarias_em"] = Shop::now() + 3725;
+    passe->data = s;
+    passe->changed.emit();
+    for (std::string_view key : {"settings", "locker", "shop", "pass"}) {
+        shown->show_page(key);
+        ASSERT_NE(shoot("menu_" + std::string(key), 12), nullptr) << key;
+        engine::Rect2 column = shown->column()->global_rect();
+        engine::Rect2 card = shown->page(key)->parent_control()->parent_control()->global_rect();
+        EXPECT_LE(card.end().x, column.end().x + 1.0f) << key << " overflows its column";
+        EXPECT_LE(card.end().y, float(HEIGHT)) << key << " runs off the screen";
+        const bool dressing = key == "locker" || key == "shop" || key == "pass";
+        EXPECT_EQ(shown->preview()->is_visible_in_tree(), dressing) << key;
+        if (dressing) {
+            EXPECT_GE(shown->preview()->global_rect().position.x, column.end().x - 1.0f)
+                << key << ": the preview covers the page";
+            auto* caption = dynamic_cast<engine::Control*>(shown->preview()->get_node("Caption"));
+            auto* poses = dynamic_cast<engine::Control*>(shown->preview()->get_node("PoseBar"));
+            ASSERT_TRUE(caption && poses);
+            EXPECT_GE(caption->global_rect().position.y, poses->global_rect().end().y)
+                << key << ": the drag hint lies over the pose buttons";
+        }
+    }
+    // The longest settings views: the key binds and the command list.
+    shown->show_page("settings");
+    shown->settings_panel()->show_tab(1);
+    ASSERT_NE(shoot("menu_settings_controls", 12), nullptr);
+    EXPECT_LE(shown->page("settings")->parent_control()->parent_control()->global_rect().end().y, float(HEIGHT));
+    shown->settings_panel()->open_commands();
+    ASSERT_NE(shoot("menu_settings_commands", 2), nullptr);
+    EXPECT_LE(shown->page("settings")->parent_control()->parent_control()->global_rect().end().y, float(HEIGHT));
     EXPECT_TRUE(engine::Renderer::get().errors().empty());
 }
 

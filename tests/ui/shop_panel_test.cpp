@@ -332,7 +332,7 @@ TEST_F(ShopPanelTest, InviteLinesCopyAndRedeem) {
     EXPECT_TRUE(earn->redeem_row()->visible());
     click(earn->copy_button());
     EXPECT_EQ(engine::Clipboard::get(),
-              "Bora jogar Zelkora comigo! Baixe por aqui e ganhe 50 moedas: " + shop->invite_link());
+              "Bora jogar Tarku comigo! Baixe por aqui e ganhe 50 moedas: " + shop->invite_link());
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0], "Link copiado! Mande para os amigos.");
     EXPECT_EQ(toast(), "Link copiado! Mande para os amigos.");
