@@ -10,6 +10,7 @@
 #include "src/game/chaos_play.hpp"
 #include "src/game/court.hpp"
 #include "src/game/game.hpp"
+#include "src/game/match_sync.hpp"
 #include "src/shop/passe.hpp"
 #include "src/shop/shop.hpp"
 
@@ -95,7 +96,9 @@ void Game::_end_rally(int winner, const std::string& reason, const glm::vec3* la
     }
     _send_stats(false);
     if (result == Rules::SET) message += "\nSet para o " + team_name(winner) + "!";
-    if (result == Rules::MATCH) message += "\n" + team_name(winner) + " venceu a partida!";
+    // A timed match goes to the side ahead, whoever won its last rally.
+    const int match_winner = king ? (rules.score[0] > rules.score[1] ? 0 : 1) : winner;
+    if (result == Rules::MATCH) message += "\n" + team_name(match_winner) + " venceu a partida!";
     message += _king_outcome_text();
     const bool big = result == Rules::SET || result == Rules::MATCH || _king_next != KingMode::CONTINUE;
     std::string text = _point_text(winner, reason, landing, scorer ? int(who.kind) : -1);
@@ -104,8 +107,10 @@ void Game::_end_rally(int winner, const std::string& reason, const glm::vec3* la
     else if (!_shield_note.empty())
         text = _shield_note;
     _point(big, text, winner);
-    if (points > 1 && scorer)
+    if (points > 1 && scorer) {
+        _ev_plus(who.scorer, points);
         _send_event("plus", Json::array({who.scorer, points}));
+    }
     _message(message);
     _update_hud();
 }
@@ -202,12 +207,12 @@ void Game::_send_event(std::string_view event, const Json& args) {
     if (!authority) return;
     if (event_tap) event_tap(event, args);
     // The in-match synchroniser carries events to the peers; offline there is none.
-    if (sync == nullptr) return;
+    if (sync) sync->broadcast(event, args);
 }
 
-void Game::_send_event_to(int /*peer*/, std::string_view /*event*/, const Json& /*args*/) {
+void Game::_send_event_to(int peer, std::string_view event, const Json& args) {
     // Only the synchroniser reaches one peer; offline there is none.
-    if (sync == nullptr || !authority) return;
+    if (sync && authority) sync->send_to(peer, event, args);
 }
 
 }  // namespace tarku
