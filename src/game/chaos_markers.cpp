@@ -21,6 +21,8 @@ std::shared_ptr<engine::Material> flat(const engine::Color& color, bool billboar
     if (billboard) {
         // Over everything, facing the camera, like a name tag.
         m->set_billboard(true);
+        // Both faces: turning the quad to the camera may show its back.
+        m->set_cull_mode(engine::Material::CullMode::DISABLED);
         m->set_depth_test(false);
         m->set_depth_write(false);
         m->set_render_priority(5);

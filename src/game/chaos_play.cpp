@@ -18,7 +18,16 @@ namespace tarku {
 using engine::WireType;
 using engine::WireValue;
 
-ChaosPlay::ChaosPlay(Game* owner) : engine::Node("ChaosPlay"), game(owner), _rng(engine::Rng::from_entropy()) {
+namespace {
+
+// A seeded match screen (tests, benchmarks) draws its powers from its seed too.
+engine::Rng draws_for(const Game* game) {
+    return game && game->seed != 0 ? engine::Rng(game->seed * 7919 + 17) : engine::Rng::from_entropy();
+}
+
+}  // namespace
+
+ChaosPlay::ChaosPlay(Game* owner) : engine::Node("ChaosPlay"), game(owner), _rng(draws_for(owner)) {
     hud = make_child<ChaosHud>();
 }
 
@@ -85,7 +94,7 @@ void ChaosPlay::handle_event(const Json& event) {
     } else if (kind == "bounce") {
         if (a.size() == 1 && vec3_of(a[0], v0)) _ev_bounce(v0);
     } else if (kind == "wall_hit") {
-        if (a.size() == 2 && int_of(a[0], i0) && vec3_of(a[1], v0)) _ev_wall_hit(i0, v0);
+        if (a.size() == 2 && int_of(a[0], i0) && (i0 == 0 || i0 == 1) && vec3_of(a[1], v0)) _ev_wall_hit(i0, v0);
     } else if (kind == "teleport") {
         if (a.size() == 2 && vec3_of(a[0], v0) && vec3_of(a[1], v1)) _ev_teleport(v0, v1);
     } else if (kind == "lead") {
@@ -218,19 +227,32 @@ float ChaosPlay::on_touch(Player* p) {
 
 // --- handlers -------------------------------------------------------------------------------
 
+bool ChaosPlay::_read_gains(const Json& gains, std::vector<Gain>& out) const {
+    out.clear();
+    if (!gains.is_array() || gains.size() > Chaos::MAX_PLAYERS * 3) return false;
+    for (const Json& gain : gains) {
+        Gain g;
+        if (!gain.is_array() || gain.size() != 3 || !int_of(gain[0], g.pid) || !int_of(gain[1], g.amount) ||
+            !gain[2].is_string() || !_player(g.pid) || g.amount <= 0 || g.amount > Chaos::KI_MAX)
+            return false;
+        g.label = gain[2].get<std::string>();
+        out.push_back(std::move(g));
+    }
+    return true;
+}
+
 void ChaosPlay::_ev_state(const Json& snapshot, const Json& gains) {
     if (!game) return;
+    // The whole state is checked before any of it is taken: a bad gain entry
+    // refuses the snapshot too.
+    std::vector<Gain> entries;
+    if (!_read_gains(gains, entries)) return;
     if (!game->authority && !chaos.unpack(snapshot)) return;
     _apply();
-    for (const Json& gain : gains) {
-        int pid = 0, amount = 0;
-        if (!gain.is_array() || gain.size() != 3 || !int_of(gain[0], pid) || !int_of(gain[1], amount) ||
-            !gain[2].is_string())
-            continue;
-        Player* p = _player(pid);
-        if (!p || amount <= 0) continue;
-        _float_text(p, amount, gain[2].get<std::string>());
-        if (game->local_player == p && chaos.is_full(pid)) hud->ki_full();
+    for (const Gain& g : entries) {
+        Player* p = _player(g.pid);
+        _float_text(p, g.amount, g.label);
+        if (game->local_player == p && chaos.is_full(g.pid)) hud->ki_full();
     }
 }
 

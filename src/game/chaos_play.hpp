@@ -142,6 +142,13 @@ public:
     void _quake(int caster_team);
 
 private:
+    struct Gain {
+        int pid = -1;
+        int amount = 0;
+        std::string label;
+    };
+    // The ki gain entries of a "state" event; false (and `out` empty) when any is malformed.
+    bool _read_gains(const Json& gains, std::vector<Gain>& out) const;
     Player* _player(int pid) const;
     void _relaunch(const glm::vec3& from, const glm::vec3& vel, const std::string& label, int timing,
                    float gravity, float curve);
