@@ -1,6 +1,7 @@
 // Cost of the CPU brains: all 12 brains of a 6 v 6 match deciding one match
 // tick (team plans included), and the headless match ticks per second of the
 // same match played by CPUs alone. Goal: under 20 us for all 12 brains a tick.
+#include <algorithm>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -14,10 +15,13 @@ namespace {
 
 constexpr int TEAM_SIZE = 6;
 constexpr uint64_t SEED = 3;
+// A match that has not ended after an hour of play is a broken match, not a slow one.
+constexpr int64_t MATCH_TICK_LIMIT = 60 * 60 * 60;
 
-tarku::Game* start_match(engine::SceneTree& tree) {
+tarku::Game* start_match(engine::SceneTree& tree, int match_length = tarku::Rules::LONG) {
     auto screen = std::make_unique<tarku::Game>();
     screen->team_size = TEAM_SIZE;
+    screen->match_length = match_length;
     screen->cpu_vs_cpu = true;
     screen->seed = SEED;
     screen->force_headless = true;
@@ -66,5 +70,33 @@ void BM_HeadlessMatchTicks(benchmark::State& state) {
     state.counters["ticks_per_s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessMatchTicks)->Unit(benchmark::kMicrosecond);
+
+// One whole seeded CPU match from the first serve to its end, headless: the
+// time a dedicated host spends simulating a match. The screen's build is not
+// timed. Goal: a short 6 v 6 match (about 53 000 ticks, some 15 minutes of
+// play) simulated in under 3 s.
+void BM_WholeHeadlessMatch(benchmark::State& state) {
+    int64_t ticks = 0;
+    int matches = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::SceneTree tree;
+        tarku::Game* game = start_match(tree, int(state.range(0)));
+        state.ResumeTiming();
+        const int64_t start = game->tick;
+        while (game->phase != tarku::Game::MATCH_OVER && game->tick - start < MATCH_TICK_LIMIT) tree.physics_step();
+        state.PauseTiming();
+        ticks += game->tick - start;
+        ++matches;
+        tree.root()->remove_child(game);
+        state.ResumeTiming();
+    }
+    state.counters["ticks_per_match"] = benchmark::Counter(double(ticks) / std::max(matches, 1));
+}
+BENCHMARK(BM_WholeHeadlessMatch)
+    ->Arg(tarku::Rules::SHORT)
+    ->Arg(tarku::Rules::LONG)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 }  // namespace

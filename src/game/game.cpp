@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "engine/app/app.hpp"
 #include "engine/core/log.hpp"
@@ -14,13 +15,25 @@
 #include "src/game/court.hpp"
 #include "src/game/court_builder.hpp"
 #include "src/game/cpu_brain.hpp"
+#include "src/game/hud.hpp"
 #include "src/game/input_setup.hpp"
 #include "src/game/king_config.hpp"
+#include "src/game/particles.hpp"
+#include "src/game/play_guides.hpp"
+#include "src/game/scoreboard.hpp"
+#include "src/game/sfx.hpp"
 #include "src/net/net.hpp"
 #include "src/player/look.hpp"
+#include "src/ui/pause_menu.hpp"
 #include "src/ui/settings.hpp"
 
 namespace tarku {
+
+namespace {
+
+constexpr float SCOREBOARD_HEIGHT = 4.6f;
+
+}  // namespace
 
 const std::array<std::vector<Game::Spot>, 7> Game::FORMATIONS{{
     {},
@@ -206,8 +219,11 @@ void Game::ready() {
     }
     // 3. The King forces its own size and the gym.
     _apply_parameters();
-    // 5. The venue, then the ball.
+    // 4.-6. The scoreboards, the venue (which places them), the sounds and the particles.
+    _make_scoreboards();
     _build_arena();
+    _make_effects();
+    // 7. The ball.
     ball = make_child<Ball>();
     ball->landed.connect(this, [this](glm::vec3 pos) {
         _on_ball_landed(pos);
@@ -215,13 +231,20 @@ void Game::ready() {
     });
     ball->hit_net.connect(this, [this](glm::vec3 pos) {
         _on_ball_hit_net(pos);
+        _play_sound("net", pos);
         _shake_camera(Feel::SHAKE_NET);
     });
+    // 8. The guides.
+    _make_guides();
     // 9. Only an online client gives up the decisions.
     authority = !(online && net->is_client());
+    // 10.-11. The HUD and the pause overlay.
+    _make_overlays();
     if (game_mode == CHAOS) {
         chaos = make_child<ChaosPlay>(this);
+        if (_pause_menu) _pause_menu->enable_chaos();
     }
+    if (online) _make_sync();
     // 14. The teams.
     _setup_teams();
     _king_test_flags();
@@ -255,6 +278,56 @@ void Game::_apply_parameters() {
     arena = Court::GYM;
 }
 
+void Game::_make_scoreboards() {
+    for (size_t i = 0; i < _scoreboards.size(); ++i) {
+        if (_scoreboards[i]) continue;
+        Scoreboard* board = make_child<Scoreboard>("Scoreboard" + std::to_string(i));
+        // Each faces the court from its own end.
+        board->set_rotation_y(-Court::side_sign(int(i)) * std::numbers::pi_v<float> * 0.5f);
+        _scoreboards[i] = board;
+    }
+}
+
+void Game::_place_scoreboards() {
+    for (size_t i = 0; i < _scoreboards.size(); ++i) {
+        Scoreboard* board = _scoreboards[i];
+        if (board == nullptr) continue;
+        board->set_position({Court::side_sign(int(i)) * CourtBuilder::scoreboard_x(), SCOREBOARD_HEIGHT, 0.0f});
+        board->set_visible(arena != Court::BEACH);
+    }
+}
+
+void Game::_make_effects() {
+    // Headless nothing is heard or seen: no sound bank, and the particle pool stays off.
+    if (_display && _sfx == nullptr) _sfx = make_child<Sfx>();
+    if (_particles == nullptr) {
+        _particles = make_child<Particles>();
+        _particles->set_enabled(_display);
+    }
+}
+
+void Game::_make_guides() {
+    if (_guides) return;
+    auto guides = std::make_unique<PlayGuides>();
+    guides->game = this;
+    _guides = add_child(std::move(guides));
+}
+
+void Game::_make_overlays() {
+    if (hud == nullptr) {
+        auto overlay = std::make_unique<Hud>();
+        overlay->online = online;
+        overlay->mode_key = king == nullptr;
+        hud = add_child(std::move(overlay));
+    }
+    if (_pause_menu == nullptr) {
+        _pause_menu = make_child<PauseMenu>();
+        _pause_menu->closed.connect(this, [this] {
+            if (local_player) local_player->frozen = false;
+        });
+    }
+}
+
 void Game::_build_arena() {
     Court::setup(team_size, arena);
     arena = Court::arena();
@@ -268,6 +341,7 @@ void Game::_build_arena() {
     move_child(_arena_root, 0);
     _tv_cam = CourtBuilder::build(_arena_root);
     _arena_fx = dynamic_cast<ArenaFx*>(_arena_root->find_child(ArenaFx::NODE_NAME, false));
+    _place_scoreboards();
     if (_chase_cam) _set_chase_view(chase_view);
 }
 
@@ -351,10 +425,8 @@ Player* Game::_make_body(int team, int slot) {
 }
 
 void Game::_connect_body(Player* p) {
-    p->jumped.connect(this, [this, p] {
-        (void)p;
-        // The take-off sound belongs to the sound bank, which plays nothing headless.
-    });
+    p->jumped.connect(this, [this, p] { _play_sound("jump", p->position()); });
+    p->touched_down.connect(this, [this](glm::vec3 feet) { _burst(feet, Feel::FX_STEP); });
     p->action_pressed.connect(this, [this, p] { _on_action_pressed(p); });
 }
 
@@ -367,31 +439,14 @@ void Game::_add_brain(Player* p) {
 }
 
 void Game::_on_peer_left(int peer) {
-    Player* p = player_of_peer(peer);
-    if (p == nullptr || !authority) return;
-    p->peer_id = 0;
-    p->cpu = true;
-    p->remote = false;
-    p->aimed = true;
-    _add_brain(p);
+    _hand_to_cpu(peer);
     _refresh_nametags();
 }
 
 void Game::_on_peer_entered(int peer) {
     if (!authority) return;
-    Net* net = Net::of(this);
-    if (net) {
-        const Json& slots = engine::get_array(engine::get_object(net->lobby(), "match"), "roster");
-        if (slots.size() == players.size()) roster = slots;
-    }
-    for (size_t i = 0; i < players.size() && i < roster.size(); ++i) {
-        Player* p = players[i];
-        if (!p->cpu || engine::get_int(roster[i], "peer", 0) != peer) continue;
-        p->cpu = false;
-        p->remote = true;
-        p->peer_id = peer;
-        std::erase_if(_cpus, [p](const std::unique_ptr<CpuBrain>& b) { return b->player == p; });
-    }
+    _reclaim_from_cpu(peer);
+    _send_full_state(peer);
     _refresh_nametags();
 }
 

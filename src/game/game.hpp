@@ -338,6 +338,26 @@ public:
     // The same to one peer (a late joiner's catch-up).
     void _send_event_to(int peer, std::string_view event, const Json& args = Json::array());
 
+    // ===== match sync (game_sync.cpp) =======================================================
+    // The synchroniser of an online match, wired to the Chaos power request.
+    void _make_sync();
+    // A state record as `_state()` builds it, every value in range for this match.
+    bool _state_record_ok(const Json& record) const;
+    // Client: takes over the host's record; false (nothing changed) when it does not fit.
+    bool _ev_state(const Json& record);
+    // Client, on loading the screen: the host's whole match state; false when malformed.
+    bool _ev_full(int64_t host_tick, const Json& record, int seq, const Json& flight, const std::string& message);
+    void _ev_chaos(const std::string& kind, const Json& args);
+    // [origin, velocity, start tick, gravity, curve] of the flying ball, else empty.
+    Json _flight_record() const;
+    // Host: what a peer that has just loaded the screen needs to catch up.
+    void _send_full_state(int peer);
+    // Host: gives `peer` back the places the match record names him for.
+    void _reclaim_from_cpu(int peer);
+    // Host: a departed peer's body is played by a CPU brain from the next tick.
+    void _hand_to_cpu(int peer);
+    // ===== end of match sync ================================================================
+
     // King of the Court hooks (game_king.cpp; each does nothing, or gives the
     // neutral value, while `king` is null).
     void _king_clock();
@@ -373,7 +393,70 @@ public:
     std::vector<Player*> _leaving;
     std::vector<Player*> _entering;
     int64_t _entry_until = 0;
-    bool force_cards = false;
+
+    // --- card round (game_cards*.cpp; the deciding machine runs the round,
+    // every machine shows it from its events) ---
+    static constexpr int CARDS_REVEAL_TICKS = 120;
+    static constexpr int CARDS_READ_TICKS = 300;
+    static constexpr int CARDS_FLY_TICKS = 36;
+    static constexpr int VOTE_RESULT_TICKS = 90;
+    static constexpr int VOTE_CPU_TICKS = 90;
+    static constexpr std::string_view KING_CARDS_SWITCH = "--king-cards=";
+    // Reads the test switch out of a list of user arguments.
+    void _read_king_cards_switch(const std::vector<std::string>& args);
+    void _apply_card(const CardEffectPtr& effect);
+    void steal_point(int team);
+    void draw_extra_cards(int team, int count);
+    bool _can_skip() const;
+    void request_skip();
+    void _open_vote(const CardEffectPtr& effect);
+    void request_vote(int choice);
+    void _vote_changed();
+    void _close_vote();
+    // Ticks left in the open vote, 0 with none.
+    int64_t _vote_ticks_left() const;
+    struct CardView _card_view(const CardEffect* effect);
+    void _update_chips();
+    void _update_highlights();
+    void _update_net_bands();
+    void _ev_cards(const Json& arrays);
+    void _ev_vote_open(int team, const std::vector<int>& candidates, const std::vector<int>& voters, int seconds);
+    void _ev_vote_update(int seconds, const std::string& status);
+    void _ev_card_target(int team, int pid);
+    void _ev_card_text(int team, const std::string& text);
+    void _ev_cards_fly();
+    // A client's dispatch of one card round event: false (and nothing
+    // changes) for a name that is not one of them or arguments of the wrong shape.
+    bool _card_event(std::string_view name, const Json& args);
+    // Hands the synchroniser the checked client handlers of the events above.
+    void _register_card_events();
+    void _make_card_show();
+    void _free_card_show();
+    std::array<CardEffectPtr, 2> _cards{};
+    int64_t _cards_from = 0;
+    int64_t _cards_end = -1;
+    bool _cards_flying = false;
+    std::shared_ptr<class BenchVote> _vote;  // null while no vote is open
+    std::vector<CardEffectPtr> _vote_queue;
+    int64_t _last_vote_at = -1000;
+    engine::Ref<class CardShow> _card_show;
+    std::array<CardEffectPtr, 2> _cards_view{};
+    std::vector<std::string> force_cards;
+    std::array<class NetBand*, 2> _net_bands{nullptr, nullptr};
+    // King flow: halftime, announcements, flying points (game_king.cpp); the
+    // lineup, the bench, entries and the bench camera (game_king_lineup.cpp).
+    void _halftime(bool on);
+    void _ev_halftime(bool on);
+    void _ev_announce(const std::string& text, bool long_whistle);
+    void _ev_plus(int pid, int points);
+    // A lineup event that names an impossible size or player changes nothing.
+    void _ev_lineup(int size, const std::vector<int>& sent_off, bool run);
+    void _ev_duel_lineup(int server_pid, int defender_pid);
+    void send_off(Player* p);
+    void bring_back(Player* p);
+    void _bench_camera();
+    bool _camera_benched = false;
+    bool _camera_before_bench = true;
 
     // ===== cameras and input glue (private helpers; defined in game_views.cpp and game_input.cpp)
     void _set_chase_view(bool on);
@@ -485,6 +568,12 @@ public:
 private:
     void _read_match(const Json& match);
     void _apply_parameters();
+    // The presentation pieces of the screen, in the order the build needs them.
+    void _make_scoreboards();
+    void _place_scoreboards();
+    void _make_effects();
+    void _make_guides();
+    void _make_overlays();
     Player* _make_body(int team, int slot);
     void _connect_body(Player* p);
     void _hold_ball_at_server();

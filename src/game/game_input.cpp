@@ -10,10 +10,12 @@
 #include "engine/input/input.hpp"
 #include "engine/input/input_event.hpp"
 #include "engine/ui/ui_root.hpp"
+#include "src/game/chaos_play.hpp"
 #include "src/game/court.hpp"
 #include "src/game/cpu_brain.hpp"
 #include "src/game/game.hpp"
 #include "src/game/hud.hpp"
+#include "src/game/stats_panel.hpp"
 #include "src/game/touch_controls.hpp"
 #include "src/net/net.hpp"
 #include "src/shop/passe.hpp"
@@ -201,11 +203,17 @@ void Game::_cycle_team_size() {
 }
 
 bool Game::_stats_panel_shown() const {
-    return false;
+    return _stats_panel != nullptr && _stats_panel->visible();
 }
 
-void Game::_chaos_power_request() {}
+// The power key: Chaos checks the local bar (a bar not yet full shakes the ki
+// panel), then fires at once here on the authority or asks the host.
+void Game::_chaos_power_request() {
+    if (chaos && local_player && !_pause_open()) chaos->request_use(local_player);
+}
 
-void Game::_on_pass_xp(const Json&) {}
+void Game::_on_pass_xp(const Json& report) {
+    if (_stats_panel) _stats_panel->show_pass(report);
+}
 
 }  // namespace tarku

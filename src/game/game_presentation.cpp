@@ -78,6 +78,11 @@ void Game::_frame_step(double delta) {
 
     if (_guides) _guides->update(delta);
     _update_clock();
+    if (king) {
+        _update_chips();
+        _update_highlights();
+        _update_net_bands();
+    }
 
     if (_arena_fx && ball) {
         _arena_fx->ball_pos = ball->position();
@@ -143,6 +148,8 @@ void Game::_update_score() {
     }
     _shown_clock.clear();
     _update_clock();
+    _update_chips();
+    _update_highlights();
 }
 
 void Game::_update_clock() {

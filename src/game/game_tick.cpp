@@ -6,12 +6,14 @@
 #include "src/game/court.hpp"
 #include "src/game/cpu_brain.hpp"
 #include "src/game/game.hpp"
+#include "src/game/match_sync.hpp"
 #include "src/net/net.hpp"
 #include "src/ui/settings.hpp"
 
 namespace tarku {
 
 void Game::_fixed_step(double time_scale) {
+    _bench_camera();
     if (online && !authority) {
         _client_tick();
         return;
@@ -45,13 +47,16 @@ void Game::_game_tick() {
     _update_serve_view();
     _phase_step();
     if (chaos) chaos->server_tick();
-    // The synchroniser's host tick joins here with it.
+    if (sync) sync->server_tick(tick);
 }
 
 void Game::_client_tick() {
     // The synchroniser's pre-tick advances and aligns the tick; without one the
     // client counts on its own.
-    ++tick;
+    if (sync)
+        sync->client_pre_tick();
+    else
+        ++tick;
     _king_clock();
     _update_leaving();
     _apply_card_mods();
@@ -63,6 +68,7 @@ void Game::_client_tick() {
     } else if ((phase == RALLY || phase == TOSS) && ball) {
         ball->advance(tick);
     }
+    if (sync) sync->client_post_tick();
 }
 
 void Game::_hold_ball_at_server() {
@@ -210,6 +216,8 @@ std::string Game::_serve_message(const Player* p) const {
 void Game::_ev_start_serve(int server_id, int seq) {
     phase = SERVING;
     _presses.clear();
+    // The jump of every body to its home must not blend with older positions.
+    if (sync && !authority) sync->clear_snapshots();
     if (chaos) chaos->on_start_serve();
     _net_touched = false;
     rules.start_rally();
@@ -254,11 +262,12 @@ void Game::_play_intro() {
     if (online || !_display || _intro) return;
     Settings* settings = Settings::of(this);
     if (settings && !settings->show_intro) return;
+    _open_intro();
 }
 
 void Game::_end_intro() {
     _intro = nullptr;
-    if (local_player) local_player->frozen = false;
+    if (local_player && !_pause_open()) local_player->frozen = false;
     _serve_ready_at = tick + SERVE_DELAY_TICKS;
 }
 
@@ -270,7 +279,7 @@ void Game::_reset_match() {
     _close_cards();
     if (king) {
         king->reset();
-        if (!players.empty()) _apply_lineup(false);
+        if (!players.empty()) _lineup(false);
     }
 }
 

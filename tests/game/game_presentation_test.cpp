@@ -1,6 +1,7 @@
 // The match controller's per-frame presentation on a real headless match
 // screen: time effects, the aim point, the attack preview, ready and block
 // poses, the command hints, dust colours and what the boards are sent.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,9 +12,15 @@
 #include "src/game/feel.hpp"
 #include "src/game/particles.hpp"
 #include "src/game/scoreboard.hpp"
+#include "src/game/stats_panel.hpp"
+#include "src/game/chase_camera.hpp"
+#include "engine/ui/label.hpp"
 #include "src/ui/pause_menu.hpp"
 #include "engine/scene/label_3d.hpp"
 #include "tests/game/presentation_fixture.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/input_event.hpp"
+#include <SDL2/SDL_scancode.h>
 
 namespace tarku {
 namespace {
@@ -476,6 +483,155 @@ TEST_F(PresentationTest, ScoreRefreshReachesBothBoards) {
         EXPECT_EQ(board->set_label()->text(), "SET 2");
         EXPECT_GT(board->serve_dot()->position().x, 0.0f);
     }
+}
+
+// --- shakes -------------------------------------------------------------------------------------------
+
+TEST_F(PresentationTest, ShakesReachOnlyTheChaseCameraFullForTheLocalHitter) {
+    game->_make_chase_camera();
+    ChaseCamera* cam = game->_chase_cam;
+    ASSERT_NE(cam, nullptr);
+    Player other;
+    struct Case {
+        const char* name;
+        bool chase;
+        std::function<void(Game&)> shake;
+        float expected;
+    };
+    const Case cases[] = {
+        {"local hitter", true, [](Game& g) { g._shake(g.local_player, 0.35f); }, 0.35f},
+        {"another hitter", true, [&other](Game& g) { g._shake(&other, 0.35f); }, 0.175f},
+        {"landing", true, [](Game& g) { g._shake_camera(Feel::SHAKE_LAND); }, Feel::SHAKE_LAND},
+        {"TV view", false, [](Game& g) { g._shake(g.local_player, 0.35f); }, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cam->step(10.0f);  // any earlier shake dies away
+        ASSERT_EQ(cam->shake_level(), 0.0f);
+        game->chase_view = c.chase;
+        c.shake(*game);
+        EXPECT_FLOAT_EQ(cam->shake_level(), c.expected);
+    }
+}
+
+// --- statistics card ---------------------------------------------------------------------------------
+
+// Every label text under `node`, depth first.
+void collect_texts(const engine::Node* node, std::vector<std::string>& out) {
+    for (const auto& child : node->children()) {
+        if (auto* label = dynamic_cast<const engine::Label*>(child.get())) out.push_back(label->text());
+        collect_texts(child.get(), out);
+    }
+}
+
+TEST_F(PresentationTest, PassReplyWithoutACardChangesNothing) {
+    game->_on_pass_xp(Game::Json{{"xp", 100}});
+    EXPECT_EQ(game->_stats_panel, nullptr);
+    EXPECT_FALSE(game->_stats_panel_shown());
+}
+
+TEST_F(PresentationTest, StatisticsCardNamesEveryPlayerAndTakesThePassReply) {
+    game->stats.players[0] = MatchStats::Row{3, 2, 0, 1, 1, 5};
+    game->_open_stats_panel("", {1, 2});
+    ASSERT_NE(game->_stats_panel, nullptr);
+    EXPECT_TRUE(game->_stats_panel_shown());
+    std::vector<std::string> texts;
+    collect_texts(game->_stats_panel->card(), texts);
+    auto shows = [&texts](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    EXPECT_TRUE(shows("Vermelho venceu  2 x 1"));
+    EXPECT_TRUE(shows(game->_player_name(game->local_player) + " (você)  ★"));
+    EXPECT_TRUE(shows("CPU"));
+
+    // The pass reply lands on the card that is up.
+    game->_on_pass_xp(Game::Json{{"ganhou_xp", 100}, {"xp", 500}});
+    EXPECT_NE(game->_stats_panel->pass_box(), nullptr);
+
+    // A second card replaces the first in the same panel; hiding it frees the overlay again.
+    StatsPanel* panel = game->_stats_panel;
+    game->_open_stats_panel("Intervalo  ·  Azul 5 x 3 Vermelho", {5, 3});
+    EXPECT_EQ(game->_stats_panel, panel);
+    EXPECT_EQ(game->_stats_panel->pass_box(), nullptr);
+    game->_hide_stats_panel();
+    EXPECT_FALSE(game->_stats_panel_shown());
+}
+
+// --- the match keys and the pause -------------------------------------------------------------------
+
+class MatchKeysTest : public MatchScreen {
+protected:
+    // A key pressed and let go, handed to the match input handler the way the interface passes it on.
+    void tap(int scancode) {
+        for (bool down : {true, false}) {
+            const engine::InputEvent event = engine::InputEvent::key(scancode, down);
+            engine::Input::get().parse_event(event);
+            game->_on_input_event(event);
+        }
+    }
+};
+
+TEST_F(MatchKeysTest, ModeKeyCyclesTheSizeAndRestartsOfflineOnly) {
+    game->rules.score = {5, 3};
+    const int expected[] = {2, 3, 4, 5, 6, 2};
+    for (int size : expected) {
+        tap(SDL_SCANCODE_M);
+        EXPECT_EQ(game->team_size, size);
+        EXPECT_EQ(int(game->players.size()), 2 * size);
+        EXPECT_EQ(game->rules.score, (std::array<int, 2>{0, 0})) << "a fresh match at " << size;
+        ASSERT_NE(game->local_player, nullptr);
+    }
+    game->online = true;
+    tap(SDL_SCANCODE_M);
+    EXPECT_EQ(game->team_size, 2) << "online the sides keep their size";
+    game->online = false;
+}
+
+TEST_F(MatchKeysTest, NumberKeysSetTheCpuLevelOfflineOnly) {
+    struct Case {
+        int scancode;
+        bool online;
+        int expected;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_3, false, 2},
+        {SDL_SCANCODE_1, false, 0},
+        {SDL_SCANCODE_2, false, 1},
+        {SDL_SCANCODE_3, true, 1},
+    };
+    for (const Case& c : cases) {
+        game->online = c.online;
+        tap(c.scancode);
+        EXPECT_EQ(game->difficulty, c.expected) << c.scancode << (c.online ? " online" : " offline");
+    }
+    game->online = false;
+}
+
+TEST_F(MatchKeysTest, CameraAndServeTypeKeysWorkOnlineToo) {
+    game->online = true;
+    const bool jump = game->local_player->jump_serve;
+    tap(SDL_SCANCODE_Q);
+    EXPECT_NE(game->local_player->jump_serve, jump);
+    EXPECT_TRUE(game->chase_view);
+    tap(SDL_SCANCODE_C);
+    EXPECT_FALSE(game->chase_view) << "wide view to TV";
+    game->online = false;
+}
+
+TEST_F(MatchKeysTest, PauseEndsTheTimeEffectsFreezesAndTheBackRequestToggles) {
+    if (!game->_pause_menu) game->_pause_menu = game->make_child<PauseMenu>();
+    tree.set_time_scale(Feel::SLOW_SCALE);
+    game->_slow_t = Feel::SLOW_TIME;
+    game->open_pause();
+    EXPECT_TRUE(game->_pause_menu->is_open());
+    EXPECT_DOUBLE_EQ(tree.time_scale(), 1.0);
+    EXPECT_LE(game->_slow_t, 0.0) << "the slow motion does not resume after the pause";
+    EXPECT_TRUE(game->local_player->frozen);
+
+    game->_on_back_request();
+    EXPECT_FALSE(game->_pause_menu->is_open());
+    EXPECT_FALSE(game->local_player->frozen);
+    game->_on_back_request();
+    EXPECT_TRUE(game->_pause_menu->is_open());
+    game->_pause_menu->close();
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(OverlayPicture, IntroOverTheVenue) {
     // Black everywhere under the fade at the start.
     EXPECT_LT(int(_picture.get_pixel(WIDTH / 2, HEIGHT / 2).x), 10);
     // Frames of 1/20 s: the intro's longest step.
-    for (int i = 0; i < 19; ++i) _app->run_frame(Intro::MAX_STEP);
+    for (int i = 0; i < 19; ++i) _app->tree().frame(Intro::MAX_STEP);
     frame("guides_intro_1");
     // The letterbox bars stay black at the top and bottom.
     const glm::u8vec4 top = _picture.get_pixel(WIDTH / 2, 3);
@@ -160,7 +160,7 @@ TEST_F(OverlayPicture, IntroOverTheVenue) {
     bool ended = false;
     intro->finished.connect([&ended] { ended = true; });
     // The intro frees itself when it ends.
-    for (int i = 0; i < 25 && !ended; ++i) _app->run_frame(Intro::MAX_STEP);
+    for (int i = 0; i < 25 && !ended; ++i) _app->tree().frame(Intro::MAX_STEP);
     frame("guides_intro_2");
     EXPECT_TRUE(ended);
     EXPECT_TRUE(_camera->current());
@@ -178,7 +178,7 @@ TEST_F(OverlayPicture, StatisticsCard) {
     panel->show_pass(nlohmann::ordered_json{
         {"ganhou_xp", 300}, {"xp", 900}, {"xp_nivel", 800}, {"niveis", 40},
         {"missoes_feitas", nlohmann::ordered_json::array({{{"texto", "Faça 3 aces"}, {"xp", 150}}})}});
-    for (int i = 0; i < 20; ++i) _app->run_frame(0.1);
+    for (int i = 0; i < 20; ++i) _app->tree().frame(0.1);
     frame("guides_stats_card");
     // The card's paper starts 184 px down, centred; above it the dark backdrop.
     const glm::u8vec4 paper = _picture.get_pixel(WIDTH / 2 - 300, 300);

@@ -102,7 +102,9 @@ protected:
     const engine::Image& shoot(const std::string& name) {
         _hud->flash("Manchete");
         for (int i = 0; i < 20; ++i) _app->tree().physics_step();
-        for (int i = 0; i < 30; ++i) _app->run_frame(1.0 / 60.0);
+        // Half a second for the cameras to settle, drawn only at its end.
+        for (int i = 0; i < 29; ++i) _app->tree().frame(1.0 / 60.0);
+        _app->run_frame(1.0 / 60.0);
         std::filesystem::create_directories("render_pictures");
         EXPECT_EQ(_picture.save_png("render_pictures/" + name + ".png"), "");
         EXPECT_TRUE(engine::Renderer::get().errors().empty());
@@ -161,6 +163,24 @@ TEST_F(HudPicture, RallyWithTheHudFromEveryView) {
         EXPECT_GT(paper_pixels(picture), 400) << "the score pill sits on top";
         EXPECT_GT(varied_rows(picture), 3) << "the court shows under the HUD";
     }
+}
+
+TEST_F(HudPicture, GoldenMinuteWithItsFrameClockAndFlyingPoints) {
+    _tv->make_current();
+    _hud->period_text = "2º tempo";
+    _hud->set_clock("OURO");
+    _hud->set_gold_border(true);
+    _hud->update_score({"Azul", "Vermelho"}, {12, 14}, {0, 0}, -1, 0, 0);
+    _hud->fly_points("+2", glm::vec2(WIDTH * 0.3f, HEIGHT * 0.6f), 0);
+    const engine::Image& picture = shoot("hud_golden_minute");
+    // The gold frame hugs every edge, pulsing between 0.55 and 1 opacity over the court.
+    for (const glm::ivec2 at : {glm::ivec2(WIDTH / 2, 4), glm::ivec2(4, HEIGHT / 2), glm::ivec2(WIDTH - 5, HEIGHT / 2)}) {
+        const glm::u8vec4 p = picture.get_pixel(at.x, at.y);
+        EXPECT_GT(int(p.x), 150) << at.x << "," << at.y;
+        EXPECT_GT(int(p.x), int(p.z) + 60) << at.x << "," << at.y;
+    }
+    EXPECT_EQ(_hud->middle_text(), "OURO");
+    EXPECT_EQ(_hud->flying_count(), 1) << "still on its way after half a second";
 }
 
 }  // namespace

@@ -87,6 +87,46 @@ TEST(GameServe, AnUnstruckTossLosesTheServe) {
     EXPECT_FALSE(f.server->tossing);
 }
 
+TEST(GameServe, AStruckTossIsAJumpServeOnlyInTheAir) {
+    struct Case {
+        const char* what;
+        bool in_air;
+        float contact;  // ball height above the feet when struck, on its way down
+        int anim;
+        const char* label;
+        bool timed;
+    };
+    const Case cases[] = {
+        {"from the floor", false, 2.2f, int(Player::Anim::SERVE), "", false},
+        {"in the air", true, 2.2f, int(Player::Anim::SPIKE), "Saque viagem!", true},
+    };
+    for (const Case& c : cases) {
+        ServeFixture f;
+        f.server->jump_serve = true;
+        f.press(0.5f);
+        ASSERT_EQ(f.g.phase, Game::TOSS) << c.what;
+        if (c.in_air) {
+            f.server->remote_on_floor = false;
+            f.server->set_position(f.server->position() + glm::vec3(0.0f, 0.9f, 0.0f));
+        }
+        const float feet = f.server->position().y;
+        const auto falling_to_contact = [&] {
+            const auto& flight = f.g.ball->trajectory();
+            const float now = flight->time_at_tick(f.g.tick);
+            return flight->velocity_at_time(now).y < 0.0f && f.g.ball->position().y - feet <= c.contact;
+        };
+        ASSERT_TRUE(f.m.run_until(falling_to_contact, 400)) << c.what;
+        ASSERT_EQ(f.g.phase, Game::TOSS) << c.what;
+        f.press(0.5f);
+        ASSERT_EQ(f.g.phase, Game::RALLY) << c.what;
+        EXPECT_EQ(f.last_launch[1], c.anim) << c.what;
+        EXPECT_EQ(f.label(), c.label) << c.what;
+        EXPECT_EQ(f.last_launch[7] != Game::NO_TIMING, c.timed) << c.what;
+        EXPECT_TRUE(f.g.serve_in_flight()) << c.what;
+        EXPECT_FALSE(f.server->tossing) << c.what;
+    }
+}
+
 TEST(GameServe, JumpServeTimingAgainstTheIdealHeight) {
     ServeFixture f;
     f.server->jump_serve = true;
