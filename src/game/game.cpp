@@ -11,6 +11,7 @@
 #include "engine/scene/camera_3d.hpp"
 #include "src/ball/ball.hpp"
 #include "src/game/arena_fx.hpp"
+#include "src/game/bench.hpp"
 #include "src/game/chaos_play.hpp"
 #include "src/game/court.hpp"
 #include "src/game/court_builder.hpp"
@@ -273,7 +274,8 @@ void Game::_apply_parameters() {
     Net* net = Net::of(this);
     KingConfig config = KingConfig::load(net ? net->king_config_path : KingConfig::default_path());
     king = std::make_shared<KingMode>(config, king_minutes);
-    king->match_seed = uint64_t(engine::Rng::from_entropy().next_u32());
+    // A seeded screen (tests, benchmarks) draws the same cards every run.
+    king->match_seed = seed != 0 ? seed : uint64_t(engine::Rng::from_entropy().next_u32());
     team_size = king->config.team_size;
     arena = Court::GYM;
 }
@@ -340,6 +342,7 @@ void Game::_build_arena() {
     _arena_root = add_child(std::make_unique<engine::Node3D>("Arena"));
     move_child(_arena_root, 0);
     _tv_cam = CourtBuilder::build(_arena_root);
+    if (king) Bench::build(_arena_root, king->config.team_size, TEAM_COLORS);
     _arena_fx = dynamic_cast<ArenaFx*>(_arena_root->find_child(ArenaFx::NODE_NAME, false));
     _place_scoreboards();
     if (_chase_cam) _set_chase_view(chase_view);

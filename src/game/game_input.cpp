@@ -109,8 +109,8 @@ void Game::_set_difficulty(int level) {
     if (!hud) return;
     char text[160];
     if (king) {
-        std::snprintf(text, sizeof text, "Rei da Quadra   ·   %dx%d", int(team_players(0).size()),
-                      int(team_players(1).size()));
+        // The lineup's size, not who is on court: a player sent off leaves it as it is.
+        std::snprintf(text, sizeof text, "Rei da Quadra   ·   %dx%d", king->size, king->size);
     } else {
         const std::string_view venue = Court::ARENA_NAMES[size_t(engine::clampv(arena, 0, 1))];
         std::snprintf(text, sizeof text, "%dx%d   ·   %.*s", team_size, team_size, int(venue.size()), venue.data());

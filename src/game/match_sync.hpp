@@ -107,6 +107,7 @@ private:
     void _unregister_calls();
     // The controller's own events (match_sync_events.cpp).
     void _add_match_events();
+    void _add_king_events();
     Net* _net() const;
     bool _is_host() const;
     bool _is_client() const;

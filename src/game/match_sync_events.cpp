@@ -3,6 +3,7 @@
 // wrong length or types changes nothing.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/net/wire_value.hpp"
 #include "src/game/game.hpp"
@@ -133,6 +134,44 @@ void MatchSync::_add_match_events() {
         if (a.size() != 2 || !int_arg(a[0], 0, last_player(g), pid) || !int_arg(a[1], -1000, 1000, points))
             return false;
         g._ev_plus(pid, points);
+        return true;
+    });
+    _add_king_events();
+}
+
+// King of the Court: the halftime card, the announcements and the two lineups.
+void MatchSync::_add_king_events() {
+    add_event("halftime", [](Game& g, const Json& a) {
+        if (a.size() != 1 || !a[0].is_boolean()) return false;
+        g._ev_halftime(a[0].get<bool>());
+        return true;
+    });
+    add_event("announce", [](Game& g, const Json& a) {
+        std::string text;
+        if (a.size() != 2 || !text_arg(a[0], text) || !a[1].is_boolean()) return false;
+        g._ev_announce(text, a[1].get<bool>());
+        return true;
+    });
+    add_event("lineup", [](Game& g, const Json& a) {
+        int size = 0;
+        if (!g.king || a.size() != 3 || !int_arg(a[0], 1, g.king->config.team_size, size) || !a[1].is_array() ||
+            !a[2].is_boolean())
+            return false;
+        std::vector<int> sent_off;
+        for (const Json& v : a[1]) {
+            int pid = 0;
+            if (!int_arg(v, 0, last_player(g), pid)) return false;
+            sent_off.push_back(pid);
+        }
+        g._ev_lineup(size, sent_off, a[2].get<bool>());
+        return true;
+    });
+    add_event("duel_lineup", [](Game& g, const Json& a) {
+        int server = 0, defender = 0;
+        if (!g.king || a.size() != 2 || !int_arg(a[0], 0, last_player(g), server) ||
+            !int_arg(a[1], 0, last_player(g), defender))
+            return false;
+        g._ev_duel_lineup(server, defender);
         return true;
     });
 }

@@ -10,6 +10,7 @@
 #include "src/game/bench.hpp"
 #include "src/game/cards/card_effect.hpp"
 #include "src/game/game_card_table.hpp"
+#include "src/game/hud.hpp"
 #include "tests/game/match/game_test_util.hpp"
 
 namespace tarku::testing {
@@ -318,6 +319,10 @@ TEST(KingFlow, SendOffAndBringBackWalkAndWait) {
         EXPECT_NEAR(glm::length(home - spot), 0.0f, 1e-4) << slot;
     }
     EXPECT_TRUE(g.players[4]->benched());
+    if (g.hud) {
+        EXPECT_TRUE(g.hud->extra_info.starts_with("Rei da Quadra   ·   4x4"))
+            << g.hud->extra_info << ": the info line names the lineup's size, not who is on court";
+    }
     g.phase = Game::POINT_PAUSE;
     g._pause_left = 100.0;
     ASSERT_TRUE(m.run_until([&] { return p0->benched(); }, 600));
