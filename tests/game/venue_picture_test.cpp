@@ -118,8 +118,13 @@ TEST_F(VenuePicture, GymShowsItsCourtStandsAndPlayers) {
 TEST_F(VenuePicture, BeachShowsItsSkySandTapeAndPlayers) {
     const engine::Image& picture = shoot(2, Court::BEACH, "venue_beach");
     ASSERT_EQ(picture.width(), WIDTH);
-    glm::u8vec4 sky = picture.get_pixel(WIDTH / 2, 2);
-    EXPECT_GT(int(sky.z), int(sky.x) + 30);
+    // The top row is sky, bar a gull or a flag that may fly through it.
+    int blue = 0;
+    for (int i = 0; i < 16; ++i) {
+        const glm::u8vec4 sky = picture.get_pixel(WIDTH * (2 * i + 1) / 32, 2);
+        if (int(sky.z) > int(sky.x) + 30) ++blue;
+    }
+    EXPECT_GE(blue, 12);
     glm::u8vec4 sand = pixel_at(picture, glm::vec3(-3.0f, 0.0f, -2.5f));
     EXPECT_GT(int(sand.x), int(sand.z) + 20);
     expect_capsules(picture);
