@@ -46,7 +46,6 @@ class PlayGuides;
 class Scoreboard;
 class Sfx;
 class StatsPanel;
-class TouchOverlay;
 
 // The match screen's root: it owns the ball, the bodies and their brains, the
 // rules, the statistics, the special-mode objects and every presentation
@@ -541,7 +540,6 @@ public:
     StatsPanel* _stats_panel = nullptr;
     PauseMenu* _pause_menu = nullptr;
     Intro* _intro = nullptr;
-    TouchOverlay* _touch = nullptr;
     engine::Node3D* _arena_root = nullptr;
     ArenaFx* _arena_fx = nullptr;
     ChaseCamera* _chase_cam = nullptr;

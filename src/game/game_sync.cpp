@@ -90,6 +90,9 @@ bool Game::_ev_state(const Json& record) {
 bool Game::_ev_full(int64_t host_tick, const Json& record, int seq, const Json& flight,
                     const std::string& text) {
     if (!_state_record_ok(record) || !flight_ok(flight)) return false;
+    // The mode's list is tried on a copy first: a bad one must not leave the serve reset below applied.
+    if (king && !record["king"].empty() && !KingMode(*king).from_array(record["king"], int(players.size())).empty())
+        return false;
     if (sync) sync->snap_tick(host_tick);
     const int record_phase = record["phase"].get<int>();
     const int server_id = record["server"].get<int>();

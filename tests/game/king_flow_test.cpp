@@ -681,5 +681,23 @@ TEST(KingFlow, ResetPutsTheStartLineupBackAndSendsIt) {
     }
 }
 
+TEST(KingFlow, ALateJoinersRecordWithABadKingListChangesNothing) {
+    KingMachine m;
+    Game& g = m.g();
+    g.phase = Game::RALLY;
+    Json record = g._state();
+    record["phase"] = int(Game::SERVING);
+    record["server"] = 1;
+    const int seq_before = g.spawn_seq;
+    const std::array<int, 2> score_before = g.rules.score;
+    for (const Json& bad : {Json::array({1, 2, 3}), Json::array({"x"})}) {
+        record["king"] = bad;
+        EXPECT_FALSE(g._ev_full(0, record, seq_before + 5, Json::array(), "")) << bad.dump();
+        EXPECT_EQ(g.phase, Game::RALLY) << "the serve reset must not run";
+        EXPECT_EQ(g.spawn_seq, seq_before);
+        EXPECT_EQ(g.rules.score, score_before);
+    }
+}
+
 }  // namespace
 }  // namespace tarku::testing
