@@ -1,6 +1,9 @@
 // Tarku: the game, or with --server the dedicated room host.
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "engine/app/app.hpp"
 #include "engine/core/command_line.hpp"
@@ -36,6 +39,31 @@ std::optional<int> room_port() {
     return port;
 }
 
+// Test switch "--test-clock=N" (1 to 8): the room host plays N match ticks
+// per frame of 1/60 s, so that a whole match fits in a short test. Absent or
+// out of range, the clock is the real one.
+int test_clock() {
+    const auto& args = engine::CommandLine::args();
+    for (const std::string& a : args) {
+        if (a.rfind("--test-clock=", 0) != 0) continue;
+        std::optional<long long> v = engine::parse_int(a.substr(13));
+        if (v && *v >= 1 && *v <= engine::SceneTree::MAX_STEPS) return int(*v);
+    }
+    return 1;
+}
+
+// Frames of a fixed length, each `steps` fixed steps long, at the loop's cap.
+int run_fast_clock(engine::App& app, int steps) {
+    using clock = std::chrono::steady_clock;
+    engine::MainLoop& loop = app.loop();
+    while (!loop.stopping()) {
+        const auto next = clock::now() + std::chrono::microseconds(1000000 / std::max(loop.max_fps(), 1));
+        loop.run_frame(engine::SceneTree::STEP * steps);
+        while (!loop.stopping() && clock::now() < next) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return app.tree().quit_requested() ? app.tree().exit_code() : 0;
+}
+
 // No screens and no member of its own room: the session service runs the
 // room and switches between the (empty) lobby and the match screens.
 int run_room_host() {
@@ -57,7 +85,8 @@ int run_room_host() {
         engine::print_error(error);
         return 1;
     }
-    int code = app.run();
+    const int steps = test_clock();
+    int code = steps > 1 ? run_fast_clock(app, steps) : app.run();
     // Closing the room tells every client at once instead of leaving them to time out.
     net->leave();
     return code;

@@ -76,7 +76,8 @@ void Game::_frame_step(double delta) {
         }
     }
 
-    if (_guides) _guides->update(delta);
+    // Nobody sees the guides without a display: a room host skips their per-frame work.
+    if (_guides && _display) _guides->update(delta);
     _update_clock();
     if (king) {
         _update_chips();

@@ -2,6 +2,7 @@
 // record a client takes over, the full state of a late joiner, and the hand
 // over of a place between a departed player's CPU brain and his return.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.hpp"
 #include "engine/io/json_util.hpp"
@@ -40,14 +41,21 @@ bool pair_at(const Json& record, const char* key) {
 }
 
 // A flight record [origin, velocity, start tick, gravity(, curve)], or empty.
+// Every value finite and within the synchroniser's limits.
 bool flight_ok(const Json& flight) {
     if (flight.empty()) return true;
     if (flight.size() != 4 && flight.size() != 5) return false;
-    glm::vec3 v{0.0f};
-    if (!engine::WireValue::to_vec3(flight[0], v) || !engine::WireValue::to_vec3(flight[1], v)) return false;
+    auto small = [](float v) { return std::fabs(v) <= MatchSync::VALUE_LIMIT; };
+    for (size_t i = 0; i < 2; ++i) {
+        glm::vec3 v{0.0f};
+        if (!engine::WireValue::to_vec3(flight[i], v) || !small(v.x) || !small(v.y) || !small(v.z)) return false;
+    }
     if (!flight[2].is_number_integer()) return false;
+    const int64_t start = flight[2].get<int64_t>();
+    if (start < -MatchSync::TICK_LIMIT || start > MatchSync::TICK_LIMIT) return false;
     for (size_t i = 3; i < flight.size(); ++i)
-        if (!engine::WireValue::matches(flight[i], engine::WireType::NUMBER)) return false;
+        if (!engine::WireValue::matches(flight[i], engine::WireType::NUMBER) || !small(flight[i].get<float>()))
+            return false;
     return true;
 }
 

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+
+#include <glm/common.hpp>
 #include <limits>
 
+#include "engine/core/command_line.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/rng.hpp"
 #include "engine/net/rpc_host.hpp"
 #include "engine/net/wire_value.hpp"
 #include "src/game/chaos_play.hpp"
+#include "src/game/cpu_brain.hpp"
 #include "src/game/game.hpp"
 #include "src/net/net.hpp"
 #include "src/player/player.hpp"
@@ -20,6 +26,9 @@ using engine::WireValue;
 
 MatchSync::MatchSync(Game* owner) : engine::Node(std::string(NODE_NAME)), game(owner) {
     _add_match_events();
+    cpu_player = engine::CommandLine::has(std::string(CPU_PLAYER_SWITCH));
+    for (const std::string& a : engine::CommandLine::args())
+        if (a.rfind(SYNC_LOG_SWITCH, 0) == 0) _log_path = a.substr(SYNC_LOG_SWITCH.size());
 }
 
 MatchSync::~MatchSync() {
@@ -94,14 +103,23 @@ void MatchSync::_unregister_calls() {
 void MatchSync::broadcast(std::string_view event, const Json& args) {
     Net* net = _net();
     if (net == nullptr || !net->is_server()) return;
+    _saw(0, event, args);
     const Json call = Json::array({std::string(event), args});
     for (const auto& [peer, loaded] : net->match_loaded())
         if (loaded) net->rpc().call(peer, TARGET, "_rpc_event", call);
 }
 
+void MatchSync::_saw(int peer, std::string_view event, const Json& args) {
+    if (event_seen) event_seen(peer, event, args);
+    if (_log_path.empty()) return;
+    std::ofstream log(_log_path, std::ios::app);
+    log << Json{{"peer", peer}, {"event", event}, {"args", args}}.dump() << "\n";
+}
+
 void MatchSync::send_to(int peer, std::string_view event, const Json& args) {
     Net* net = _net();
     if (net == nullptr || !net->is_server()) return;
+    _saw(peer, event, args);
     net->rpc().call(peer, TARGET, "_rpc_event", Json::array({std::string(event), args}));
 }
 
@@ -129,7 +147,8 @@ bool MatchSync::dispatch(std::string_view event, const Json& args) {
 void MatchSync::_rpc_event(int /*sender*/, const Json& args) {
     // The transport already let only the host through.
     if (!_is_client() || !_in_match()) return;
-    dispatch(args[0].get<std::string>(), args[1]);
+    const std::string event = args[0].get<std::string>();
+    if (dispatch(event, args[1])) _saw(RpcHost::HOST_ID, event, args[1]);
 }
 
 // --- client requests -----------------------------------------------------------------------
@@ -193,7 +212,7 @@ void MatchSync::_rpc_input(int sender, const Json& args) {
     // The host's own body and the CPU bodies never take input.
     if (p == nullptr || !p->remote) return;
     const int64_t seq = args[0].get<int64_t>();
-    const int64_t client_tick = args[1].get<int64_t>();
+    const int64_t client_tick = std::clamp(args[1].get<int64_t>(), -TICK_LIMIT, TICK_LIMIT);
     const int64_t counter = args[5].get<int64_t>();
     const int presses =
         int(std::clamp<int64_t>(counter, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -209,8 +228,10 @@ void MatchSync::_rpc_input(int sender, const Json& args) {
     WireValue::to_vec3(args[2], position);
     WireValue::to_vec3(args[3], velocity);
     WireValue::to_vec3(args[6], aim);
+    if (!_within_limit(position) || !_within_limit(velocity) || !_within_limit(aim)) return;
+    position.y = std::clamp(position.y, 0.0f, MAX_BODY_HEIGHT);
     p->set_position(position);
-    p->velocity = velocity;
+    p->velocity = glm::clamp(velocity, glm::vec3(-MAX_BODY_SPEED), glm::vec3(MAX_BODY_SPEED));
     p->remote_on_floor = args[4].get<bool>();
     p->enforce_bounds();
     p->aim_target = aim;
@@ -221,6 +242,10 @@ void MatchSync::_rpc_input(int sender, const Json& args) {
     p->set_remote_dive(args[10].get<bool>());
     p->jump_serve = args[11].get<bool>();
     if (presses > seen) p->trigger_action();
+}
+
+bool MatchSync::_within_limit(const glm::vec3& v) {
+    return std::fabs(v.x) <= VALUE_LIMIT && std::fabs(v.y) <= VALUE_LIMIT && std::fabs(v.z) <= VALUE_LIMIT;
 }
 
 // --- the client's side ------------------------------------------------------------------------
@@ -251,6 +276,19 @@ void MatchSync::client_pre_tick() {
         ++_tick_error;
     }
     _apply_puppets();
+    _play_own_body();
+}
+
+void MatchSync::_play_own_body() {
+    Player* own = game->local_player;
+    if (!cpu_player || own == nullptr || game->authority) return;
+    if (_own_brain == nullptr) {
+        const size_t id = size_t(own->player_id);
+        const glm::vec3 home = id < game->homes().size() ? game->homes()[id] : own->position();
+        own->cpu = true;
+        _own_brain = std::make_unique<CpuBrain>(own, home, game->difficulty, engine::Rng(uint64_t(id) + 1));
+    }
+    _own_brain->update(*game);
 }
 
 void MatchSync::client_post_tick() {
@@ -274,6 +312,11 @@ void MatchSync::_rpc_snapshot(int /*sender*/, const Json& args) {
         return;
     }
     const int64_t tick = args[0].get<int64_t>();
+    const bool sane = std::all_of(data.begin(), data.end(), [](float v) { return std::fabs(v) <= VALUE_LIMIT; });
+    if (tick < 0 || tick > TICK_LIMIT || !sane) {
+        engine::log_warn("sync: instantâneo fora dos limites recusado");
+        return;
+    }
     if (!_snaps.empty() && tick <= _snaps.back().tick) return;
     _store_snapshot(tick, std::move(data));
     _align_to(tick);

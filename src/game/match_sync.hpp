@@ -4,16 +4,20 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include <glm/vec3.hpp>
+
 #include "engine/core/node.hpp"
 
 namespace tarku {
 
+class CpuBrain;
 class Game;
 class Net;
 
@@ -48,16 +52,41 @@ public:
     static constexpr int FLOATS_PER_BODY = 4;
     static constexpr int FLAG_GROUNDED = 1;
     static constexpr int FLAG_DIVING = 2;
+    // Checks on what a peer sends: ticks any match can reach, and positions,
+    // velocities and flight values (metres, m/s) far beyond any court; past
+    // these the message is refused, so a huge finite value never turns into
+    // an infinity or a NaN in a later sum.
+    static constexpr int64_t TICK_LIMIT = int64_t(1) << 50;
+    static constexpr float VALUE_LIMIT = 1.0e4f;
+    // A client's own body is held within these (a jump reaches a few metres,
+    // a sprint or a dive under 10 m/s).
+    static constexpr float MAX_BODY_HEIGHT = 20.0f;
+    static constexpr float MAX_BODY_SPEED = 50.0f;
 
     struct Snapshot {
         int64_t tick = 0;
         std::vector<float> data;
     };
 
+    // Test switches, read when the node is built. "--cpu-player": a client's
+    // own body is played by a CPU brain of the match's level instead of the
+    // local input, and goes up to the host like any human's. "--sync-log=PATH":
+    // every event this machine sends (host) or applies (client) is appended to
+    // PATH as one JSON line {"peer", "event", "args"} (peer 0: every loaded peer).
+    static constexpr std::string_view CPU_PLAYER_SWITCH = "--cpu-player";
+    static constexpr std::string_view SYNC_LOG_SWITCH = "--sync-log=";
+
+    using EventSeen = std::function<void(int peer, std::string_view event, const Json& args)>;
+
     explicit MatchSync(Game* game);
     ~MatchSync() override;
 
     Game* game = nullptr;
+    // Client: the own body is played by a CPU brain (see CPU_PLAYER_SWITCH).
+    bool cpu_player = false;
+    // Sees every event as it is sent (host; peer 0 for a broadcast) or
+    // applied (client; peer 1, the host), in order.
+    EventSeen event_seen;
 
     // --- events --------------------------------------------------------------------
     // Host only: the event to every peer that has loaded the match.
@@ -114,12 +143,17 @@ private:
     bool _in_match() const;
     void _store_snapshot(int64_t tick, std::vector<float> data);
     void _align_to(int64_t host_tick);
+    void _play_own_body();
+    static bool _within_limit(const glm::vec3& v);
+    void _saw(int peer, std::string_view event, const Json& args);
 
     std::map<std::string, EventHandler, std::less<>> _events;
     std::deque<Snapshot> _snaps;
     int _tick_error = 0;
     std::map<int, int> _presses;
     Net* _registered_on = nullptr;
+    std::unique_ptr<CpuBrain> _own_brain;
+    std::string _log_path;
 };
 
 }  // namespace tarku

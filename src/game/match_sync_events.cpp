@@ -1,6 +1,7 @@
 // The controller's own match events as a client receives them: each entry
 // checks the whole argument list before its handler runs, so a list of the
 // wrong length or types changes nothing.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,11 +32,13 @@ bool int_arg(const Json& v, int64_t lo, int64_t hi, int& out) {
 bool float_arg(const Json& v, float& out) {
     if (!engine::WireValue::matches(v, engine::WireType::NUMBER)) return false;
     out = v.get<float>();
-    return true;
+    return std::fabs(out) <= MatchSync::VALUE_LIMIT;
 }
 
 bool vec_arg(const Json& v, glm::vec3& out) {
-    return engine::WireValue::to_vec3(v, out);
+    if (!engine::WireValue::to_vec3(v, out)) return false;
+    return std::fabs(out.x) <= MatchSync::VALUE_LIMIT && std::fabs(out.y) <= MatchSync::VALUE_LIMIT &&
+           std::fabs(out.z) <= MatchSync::VALUE_LIMIT;
 }
 
 bool text_arg(const Json& v, std::string& out) {
@@ -45,7 +48,7 @@ bool text_arg(const Json& v, std::string& out) {
 }
 
 // Ticks and sequence numbers: anything a match can reach, and no more.
-constexpr int64_t TICK_MAX = int64_t(1) << 50;
+constexpr int64_t TICK_MAX = MatchSync::TICK_LIMIT;
 constexpr int64_t SEQ_MAX = int64_t(1) << 30;
 
 // A player id of this match, or -1 for none.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -403,6 +405,102 @@ TEST_F(OnlineMatch, PuppetsStandOnOneSnapshotAndBlendBetweenTwo) {
     sync->_apply_puppets();
     EXPECT_FLOAT_EQ(c->players[1]->position().x, 3.0f);  // halfway from 2 to 4
     EXPECT_EQ(c->local_player->position(), mine);
+}
+
+// The host's own calls sent by a client over the wire: the host's transport
+// refuses them, and nothing of the match changes on the host.
+TEST_F(OnlineMatch, AClientCannotSendTheHostsEventsOrSnapshots) {
+    Game* h = server_game();
+    const Json before = h->_state();
+    const std::string message = h->message();
+    const glm::vec3 cpu_at = h->players[1]->position();
+    const uint64_t forbidden = host.net->rpc().stats().forbidden;
+    engine::RpcHost& client_rpc = guest->net->rpc();
+    const std::vector<std::pair<std::string, Json>> calls = {
+        {"_rpc_event", Json::array({"point", Json::array({true, "Roubado!", 1})})},
+        {"_rpc_event", Json::array({"message", Json::array({"Roubado!"})})},
+        {"_rpc_event", Json::array({"state", Json::array({before})})},
+        {"_rpc_snapshot", Json::array({h->tick + 2, WireValue::from_floats(std::vector<float>(16, 7.0f))})},
+    };
+    for (const auto& [method, args] : calls) EXPECT_TRUE(client_rpc.call(1, "Sync", method, args)) << method;
+    ASSERT_TRUE(run([&] { return host.net->rpc().stats().forbidden >= forbidden + calls.size(); }));
+    frames(5);
+    EXPECT_EQ(host.net->rpc().stats().forbidden, forbidden + calls.size());
+    EXPECT_EQ(h->_state(), before);
+    EXPECT_EQ(h->message(), message);
+    EXPECT_EQ(h->players[1]->position(), cpu_at);
+}
+
+// Numbers from a peer: non-finite ones never get past the transport, huge
+// finite ones are refused, and a client's own body is held to sane bounds.
+TEST_F(OnlineMatch, NumbersFromAPeerAreFiniteAndWithinBounds) {
+    Game* h = server_game();
+    Game* c = client();
+    Player* body = h->player_of_peer(guest_id());
+    ASSERT_NE(body, nullptr);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const Json ok_at = Json::array({2.0, 0.0, 1.0});
+    const Json zero = Json::array({0.0, 0.0, 0.0});
+    auto input = [&](const Json& at, const Json& vel, int64_t client_tick) {
+        return Json::array({h->spawn_seq, client_tick, at, vel, true, 0, zero, false, 0.5, false, false, false});
+    };
+    // Over the wire: the transport refuses non-finite floats outright.
+    const uint64_t refused = host.net->rpc().stats().dropped();
+    for (const Json& bad : {Json::array({nan, 0.0, 1.0}), Json::array({2.0, inf, 1.0})}) {
+        guest->net->rpc().call(1, "Sync", "_rpc_input", input(bad, zero, h->tick));
+        guest->net->rpc().call(1, "Sync", "_rpc_input", input(ok_at, bad, h->tick));
+    }
+    ASSERT_TRUE(run([&] { return host.net->rpc().stats().dropped() >= refused + 4; }));
+    EXPECT_TRUE(std::isfinite(body->position().x) && std::isfinite(body->position().y));
+
+    struct Case {
+        const char* what;
+        Json at, vel;
+        int64_t client_tick;
+        bool moves;
+    };
+    const std::vector<Case> cases = {
+        {"huge position", Json::array({1e30, 0.0, 1.0}), zero, h->tick, false},
+        {"huge velocity", ok_at, Json::array({0.0, -3e38, 0.0}), h->tick, false},
+        {"high in the air", Json::array({2.5, 5000.0, 1.0}), zero, h->tick, true},
+        {"fast", Json::array({2.5, 0.0, 1.5}), Json::array({900.0, 0.0, -900.0}), h->tick, true},
+        {"oldest tick", Json::array({2.5, 0.0, 0.5}), zero, std::numeric_limits<int64_t>::min(), true},
+        {"tick from the future", Json::array({2.5, 0.0, 0.5}), zero, std::numeric_limits<int64_t>::max(), true},
+    };
+    for (const Case& k : cases) {
+        body->set_position({3.0f, 0.0f, 2.0f});
+        h->sync->_rpc_input(guest_id(), input(k.at, k.vel, k.client_tick));
+        const glm::vec3 at = body->position();
+        EXPECT_EQ(at != glm::vec3(3.0f, 0.0f, 2.0f), k.moves) << k.what;
+        EXPECT_LE(at.y, MatchSync::MAX_BODY_HEIGHT) << k.what;
+        EXPECT_LE(glm::length(body->velocity), MatchSync::MAX_BODY_SPEED * 2.0f) << k.what;
+        EXPECT_GE(body->lag_ticks, 0) << k.what;
+        EXPECT_LE(body->lag_ticks, MatchSync::MAX_REWIND) << k.what;
+    }
+
+    // From the host side: snapshots and flights with huge values or ticks are refused.
+    const size_t stored = c->sync->snapshots().size();
+    std::vector<float> far(16, 1.0f);
+    far[5] = 3e38f;
+    c->sync->_rpc_snapshot(1, Json::array({c->tick + 50, WireValue::from_floats(far)}));
+    c->sync->_rpc_snapshot(
+        1, Json::array({std::numeric_limits<int64_t>::max(), WireValue::from_floats(std::vector<float>(16, 1.0f))}));
+    EXPECT_EQ(c->sync->snapshots().size(), stored);
+    const Json record = c->_state();
+    const std::vector<Json> flights = {
+        Json::array({Json::array({0.0, 2.0, 0.0}), Json::array({3e38, 1.0, 0.0}), c->tick, 12.0, 0.0}),
+        Json::array({Json::array({0.0, 2.0, 0.0}), Json::array({1.0, 1.0, 0.0}), std::numeric_limits<int64_t>::min(),
+                     12.0}),
+        Json::array({Json::array({0.0, 2.0, 0.0}), Json::array({1.0, 1.0, 0.0}), c->tick, 1e20}),
+    };
+    for (const Json& f : flights)
+        EXPECT_FALSE(c->sync->dispatch("full", Json::array({c->tick, record, c->spawn_seq, f, ""}))) << f.dump();
+    EXPECT_FALSE(c->sync->dispatch(
+        "launch", Json::array({0, 1, Json::array({0.0, 2.0, 0.0}), Json::array({2e9, 0.0, 0.0}), c->tick, "", 0.1, 0,
+                               12.0, 0.0})));
+    EXPECT_FALSE(c->sync->dispatch("toss", Json::array({0, Json::array({0.0, 1e9, 0.0}), zero, c->tick})));
+    EXPECT_FALSE(c->ball->is_flying());
 }
 
 // A bench vote travels with the choice only: the host counts it for the
