@@ -82,29 +82,29 @@ CardHighlight::CardHighlight(bool sparks_enabled)
 
 CardHighlight::~CardHighlight() = default;
 
-engine::Color CardHighlight::_color(const HighlightSpec& spec) const {
-    return spec.color.value_or(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
+engine::Color CardHighlight::_color(const HighlightSpec& marking) const {
+    return marking.color.value_or(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
-void CardHighlight::show_spec(const HighlightSpec& spec) {
+void CardHighlight::show_spec(const HighlightSpec& marking) {
     const bool first = !_shown_once;
-    const bool colour_changed = !same_color(spec.color, _last.color);
-    if (first || spec.ring != _last.ring || (spec.ring && colour_changed)) _rebuild_ring(spec);
-    if (first || spec.icon != _last.icon) _rebuild_icon(spec);
-    const bool want_sparks = _sparks_enabled && !spec.particles.empty();
-    if (first || spec.particles != _last.particles || want_sparks != (_sparks != nullptr)) _rebuild_sparks(spec);
-    _set_line(spec);
-    _last = spec;
+    const bool colour_changed = !same_color(marking.color, _last.color);
+    if (first || marking.ring != _last.ring || (marking.ring && colour_changed)) _rebuild_ring(marking);
+    if (first || marking.icon != _last.icon) _rebuild_icon(marking);
+    const bool want_sparks = _sparks_enabled && !marking.particles.empty();
+    if (first || marking.particles != _last.particles || want_sparks != (_sparks != nullptr)) _rebuild_sparks(marking);
+    _set_line(marking);
+    _last = marking;
     _shown_once = true;
 }
 
-void CardHighlight::_rebuild_ring(const HighlightSpec& spec) {
+void CardHighlight::_rebuild_ring(const HighlightSpec& marking) {
     _free(_ring);
     _ring = nullptr;
     _set_outline(nullptr);
-    if (!spec.ring) return;
+    if (!marking.ring) return;
     register_ring_program();
-    const engine::Color colour = _color(spec);
+    const engine::Color colour = _color(marking);
 
     auto material = engine::Material::create(engine::Material::Kind::CUSTOM);
     material->set_program(std::string(RING_PROGRAM));
@@ -152,31 +152,31 @@ engine::Label3D* CardHighlight::_label(std::string_view name, int size, int outl
     return label;
 }
 
-void CardHighlight::_rebuild_icon(const HighlightSpec& spec) {
+void CardHighlight::_rebuild_icon(const HighlightSpec& marking) {
     _free(_icon);
     _icon = nullptr;
-    if (spec.icon.empty()) return;
+    if (marking.icon.empty()) return;
     _icon = _label("Icon", 64, 20, ICON_HEIGHT);
-    _icon->set_text(spec.icon);
-    _icon->set_modulate(_color(spec));
+    _icon->set_text(marking.icon);
+    _icon->set_modulate(_color(marking));
 }
 
-void CardHighlight::_rebuild_sparks(const HighlightSpec& spec) {
+void CardHighlight::_rebuild_sparks(const HighlightSpec& marking) {
     _free(_sparks);
     _sparks = nullptr;
-    if (!_sparks_enabled || spec.particles.empty()) return;
-    _sparks = add_child(std::make_unique<CardSparks>(spec.particles, _color(spec)));
+    if (!_sparks_enabled || marking.particles.empty()) return;
+    _sparks = add_child(std::make_unique<CardSparks>(marking.particles, _color(marking)));
 }
 
-void CardHighlight::_set_line(const HighlightSpec& spec) {
-    if (spec.line.empty()) {
+void CardHighlight::_set_line(const HighlightSpec& marking) {
+    if (marking.line.empty()) {
         _free(_line);
         _line = nullptr;
         return;
     }
     if (!_line) _line = _label("Line", 34, 14, LINE_HEIGHT);
-    _line->set_text(spec.line);
-    _line->set_modulate(spec.line_color.value_or(_color(spec)));
+    _line->set_text(marking.line);
+    _line->set_modulate(marking.line_color.value_or(_color(marking)));
 }
 
 void CardHighlight::_free(engine::Node* node) {

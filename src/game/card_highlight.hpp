@@ -38,7 +38,7 @@ public:
     explicit CardHighlight(bool sparks_enabled);
     ~CardHighlight() override;
 
-    void show_spec(const HighlightSpec& spec);
+    void show_spec(const HighlightSpec& marking);
 
     engine::MeshInstance3D* ring() const { return _ring; }
     engine::Label3D* icon() const { return _icon; }
@@ -51,11 +51,11 @@ public:
     void exit_tree() override;
 
 private:
-    engine::Color _color(const HighlightSpec& spec) const;
-    void _rebuild_ring(const HighlightSpec& spec);
-    void _rebuild_icon(const HighlightSpec& spec);
-    void _rebuild_sparks(const HighlightSpec& spec);
-    void _set_line(const HighlightSpec& spec);
+    engine::Color _color(const HighlightSpec& marking) const;
+    void _rebuild_ring(const HighlightSpec& marking);
+    void _rebuild_icon(const HighlightSpec& marking);
+    void _rebuild_sparks(const HighlightSpec& marking);
+    void _set_line(const HighlightSpec& marking);
     void _set_outline(std::shared_ptr<engine::Material> material);
     engine::Label3D* _label(std::string_view name, int size, int outline, float height);
     void _free(engine::Node* node);

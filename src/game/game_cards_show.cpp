@@ -235,11 +235,11 @@ void Game::_update_highlights() {
             node = p->add_child(std::move(made));
         }
         node->show_spec(mark->second);
-        const HighlightSpec& spec = mark->second;
-        if (spec.icon.empty())
+        const HighlightSpec& marking = mark->second;
+        if (marking.icon.empty())
             p->set_tag_highlight("", WHITE.with_alpha(0.0f));
         else
-            p->set_tag_highlight(spec.icon, spec.color.value_or(WHITE));
+            p->set_tag_highlight(marking.icon, marking.color.value_or(WHITE));
     }
 }
 

@@ -60,55 +60,55 @@ TEST_F(CardHighlightTest, ARingBringsTheOutlineOnInkedMeshesOnly) {
 }
 
 TEST_F(CardHighlightTest, OnlyWhatChangedIsRebuilt) {
-    HighlightSpec spec = ring(GOLD, HighlightSpec::PARTICLES_FEET);
-    spec.icon = "★";
-    mark->show_spec(spec);
+    HighlightSpec marking = ring(GOLD, HighlightSpec::PARTICLES_FEET);
+    marking.icon = "★";
+    mark->show_spec(marking);
     engine::Node* ring_before = mark->ring();
     engine::Node* icon_before = mark->icon();
     CardSparks* sparks_before = mark->sparks();
     ASSERT_NE(sparks_before, nullptr);
     EXPECT_EQ(sparks_before->count(), 26);
 
-    spec.line = "x2";
-    mark->show_spec(spec);
+    marking.line = "x2";
+    mark->show_spec(marking);
     EXPECT_EQ(mark->ring(), ring_before);
     EXPECT_EQ(mark->icon(), icon_before);
     EXPECT_EQ(mark->sparks(), sparks_before);
     ASSERT_NE(mark->line(), nullptr);
-    EXPECT_EQ(mark->line()->modulate(), GOLD) << "the line takes the spec colour without its own";
+    EXPECT_EQ(mark->line()->modulate(), GOLD) << "the line takes the marking colour without its own";
 
-    spec.color = PINK;
-    mark->show_spec(spec);
+    marking.color = PINK;
+    mark->show_spec(marking);
     EXPECT_NE(mark->ring(), nullptr);
     EXPECT_EQ(inked->material_overlay(), mark->outline());
     EXPECT_EQ(mark->outline()->albedo(), PINK);
 
-    spec.particles = HighlightSpec::PARTICLES_RISING;
-    mark->show_spec(spec);
+    marking.particles = HighlightSpec::PARTICLES_RISING;
+    mark->show_spec(marking);
     ASSERT_NE(mark->sparks(), nullptr);
     EXPECT_EQ(mark->sparks()->count(), 18);
 }
 
 TEST_F(CardHighlightTest, ABenchedPlayerShowsOnlyHisLine) {
-    HighlightSpec spec;
-    spec.line = "FORA 12 s";
-    spec.line_color = engine::Color(1.0f, 0.3f, 0.3f, 1.0f);
-    mark->show_spec(spec);
+    HighlightSpec marking;
+    marking.line = "FORA 12 s";
+    marking.line_color = engine::Color(1.0f, 0.3f, 0.3f, 1.0f);
+    mark->show_spec(marking);
     EXPECT_EQ(mark->ring(), nullptr);
     EXPECT_EQ(mark->icon(), nullptr);
     EXPECT_EQ(mark->sparks(), nullptr);
     ASSERT_NE(mark->line(), nullptr);
     EXPECT_EQ(mark->line()->text(), "FORA 12 s");
     EXPECT_FLOAT_EQ(mark->line()->position().y, CardHighlight::LINE_HEIGHT);
-    spec.line.clear();
-    mark->show_spec(spec);
+    marking.line.clear();
+    mark->show_spec(marking);
     EXPECT_EQ(mark->line(), nullptr);
 }
 
 TEST_F(CardHighlightTest, TheIconBobsOnRealTime) {
-    HighlightSpec spec;
-    spec.icon = "x2";
-    mark->show_spec(spec);
+    HighlightSpec marking;
+    marking.icon = "x2";
+    mark->show_spec(marking);
     tree.set_time_scale(0.1);
     float low = 10.0f, high = -10.0f;
     for (int i = 0; i < 180; ++i) {

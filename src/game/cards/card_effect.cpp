@@ -222,12 +222,12 @@ int CardEffect::_random_on_court(const CardGame& game, int team_index, engine::R
 }
 
 HighlightSpec CardEffect::_marked(std::string_view particles) const {
-    HighlightSpec spec;
-    spec.ring = true;
-    spec.color = color();
-    spec.icon = engine::get_string(card, "icone", "", 16);
-    spec.particles = std::string(particles);
-    return spec;
+    HighlightSpec marking;
+    marking.ring = true;
+    marking.color = color();
+    marking.icon = engine::get_string(card, "icone", "", 16);
+    marking.particles = std::string(particles);
+    return marking;
 }
 
 }  // namespace tarku

@@ -46,22 +46,22 @@ std::map<int, HighlightSpec> CardMarks::highlights(const std::vector<CardEffectP
     std::map<int, HighlightSpec> marks;
     for (const CardEffectPtr& effect : effects) {
         if (!effect || !effect->active || effect->target_pid < 0) continue;
-        const HighlightSpec spec = effect->highlight(game);
-        if (spec.empty()) continue;
+        const HighlightSpec marking = effect->highlight(game);
+        if (marking.empty()) continue;
         HighlightSpec& mark = marks[effect->target_pid];
         // The first ring decides the ring's look; icons add up; the last line wins.
-        if (spec.ring && !mark.ring) {
+        if (marking.ring && !mark.ring) {
             mark.ring = true;
-            mark.color = spec.color;
-            mark.particles = spec.particles;
+            mark.color = marking.color;
+            mark.particles = marking.particles;
         }
-        if (!spec.icon.empty()) {
-            mark.icon = mark.icon.empty() ? spec.icon : mark.icon + " " + spec.icon;
-            if (!mark.color) mark.color = spec.color;
+        if (!marking.icon.empty()) {
+            mark.icon = mark.icon.empty() ? marking.icon : mark.icon + " " + marking.icon;
+            if (!mark.color) mark.color = marking.color;
         }
-        if (!spec.line.empty()) {
-            mark.line = spec.line;
-            mark.line_color = spec.line_color;
+        if (!marking.line.empty()) {
+            mark.line = marking.line;
+            mark.line_color = marking.line_color;
         }
     }
     return marks;

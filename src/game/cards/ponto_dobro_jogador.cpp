@@ -28,10 +28,10 @@ bool PontoDobroJogador::waiting(const CardGame& game) const {
 HighlightSpec PontoDobroJogador::highlight(const CardGame& game) const {
     if (target_pid < 0) return {};
     if (!waiting(game)) return _marked(HighlightSpec::PARTICLES_RISING);
-    HighlightSpec spec;
-    spec.color = color();
-    spec.icon = engine::get_string(card, "icone", "", 16);
-    return spec;
+    HighlightSpec marking;
+    marking.color = color();
+    marking.icon = engine::get_string(card, "icone", "", 16);
+    return marking;
 }
 
 }  // namespace tarku

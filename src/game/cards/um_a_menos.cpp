@@ -20,12 +20,12 @@ void UmAMenos::remove(CardGame& game) {
 
 HighlightSpec UmAMenos::highlight(const CardGame& game) const {
     if (target_pid < 0 || game.card_is_on_court(target_pid)) return {};
-    HighlightSpec spec;
-    spec.line = "FORA " + time_text();
+    HighlightSpec marking;
+    marking.line = "FORA " + time_text();
     static const engine::Color FALLBACK = engine::Color::from_rgb24(0xff5a4a);
-    spec.line_color =
+    marking.line_color =
         engine::Color::from_hex_or(engine::get_string(card, "cor_efeito", LINE_COLOR, 16), FALLBACK);
-    return spec;
+    return marking;
 }
 
 }  // namespace tarku
