@@ -714,18 +714,8 @@ void PassPanel::_refresh_missions() {
     _update_timers();
 }
 
-std::string PassPanel::_duration(int64_t seconds) {
-    int64_t s = std::max<int64_t>(0, seconds);
-    int64_t d = s / 86400, h = (s % 86400) / 3600, m = (s % 3600) / 60;
-    char buffer[64];
-    if (d > 0)
-        std::snprintf(buffer, sizeof buffer, "%lldd %lldh", (long long)d, (long long)h);
-    else if (h > 0)
-        std::snprintf(buffer, sizeof buffer, "%lldh %02lldmin", (long long)h, (long long)m);
-    else
-        std::snprintf(buffer, sizeof buffer, "%lldmin %02llds", (long long)m, (long long)(s % 60));
-    return buffer;
-}
+// The pass counts down in the shop's own words.
+std::string PassPanel::_duration(int64_t seconds) { return ShopPanel::duration(seconds); }
 
 void PassPanel::_update_timers() {
     Passe* passe = _passe();
