@@ -82,11 +82,11 @@ CardHighlight::CardHighlight(bool sparks_enabled)
 
 CardHighlight::~CardHighlight() = default;
 
-engine::Color CardHighlight::_color(const HighlightSpec& marking) const {
+engine::Color CardHighlight::_color(const HighlightMarking& marking) const {
     return marking.color.value_or(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
 }
 
-void CardHighlight::show_spec(const HighlightSpec& marking) {
+void CardHighlight::show_marking(const HighlightMarking& marking) {
     const bool first = !_shown_once;
     const bool colour_changed = !same_color(marking.color, _last.color);
     if (first || marking.ring != _last.ring || (marking.ring && colour_changed)) _rebuild_ring(marking);
@@ -98,7 +98,7 @@ void CardHighlight::show_spec(const HighlightSpec& marking) {
     _shown_once = true;
 }
 
-void CardHighlight::_rebuild_ring(const HighlightSpec& marking) {
+void CardHighlight::_rebuild_ring(const HighlightMarking& marking) {
     _free(_ring);
     _ring = nullptr;
     _set_outline(nullptr);
@@ -152,7 +152,7 @@ engine::Label3D* CardHighlight::_label(std::string_view name, int size, int outl
     return label;
 }
 
-void CardHighlight::_rebuild_icon(const HighlightSpec& marking) {
+void CardHighlight::_rebuild_icon(const HighlightMarking& marking) {
     _free(_icon);
     _icon = nullptr;
     if (marking.icon.empty()) return;
@@ -161,14 +161,14 @@ void CardHighlight::_rebuild_icon(const HighlightSpec& marking) {
     _icon->set_modulate(_color(marking));
 }
 
-void CardHighlight::_rebuild_sparks(const HighlightSpec& marking) {
+void CardHighlight::_rebuild_sparks(const HighlightMarking& marking) {
     _free(_sparks);
     _sparks = nullptr;
     if (!_sparks_enabled || marking.particles.empty()) return;
     _sparks = add_child(std::make_unique<CardSparks>(marking.particles, _color(marking)));
 }
 
-void CardHighlight::_set_line(const HighlightSpec& marking) {
+void CardHighlight::_set_line(const HighlightMarking& marking) {
     if (marking.line.empty()) {
         _free(_line);
         _line = nullptr;

@@ -5,7 +5,7 @@
 
 #include "engine/math/color.hpp"
 #include "engine/scene/node_3d.hpp"
-#include "src/game/cards/highlight_spec.hpp"
+#include "src/game/cards/highlight_marking.hpp"
 
 namespace engine {
 class Label3D;
@@ -38,24 +38,24 @@ public:
     explicit CardHighlight(bool sparks_enabled);
     ~CardHighlight() override;
 
-    void show_spec(const HighlightSpec& marking);
+    void show_marking(const HighlightMarking& marking);
 
     engine::MeshInstance3D* ring() const { return _ring; }
     engine::Label3D* icon() const { return _icon; }
     engine::Label3D* line() const { return _line; }
     CardSparks* sparks() const { return _sparks; }
     const std::shared_ptr<engine::Material>& outline() const { return _outline; }
-    const HighlightSpec& shown() const { return _last; }
+    const HighlightMarking& shown() const { return _last; }
 
     void process(double delta) override;
     void exit_tree() override;
 
 private:
-    engine::Color _color(const HighlightSpec& marking) const;
-    void _rebuild_ring(const HighlightSpec& marking);
-    void _rebuild_icon(const HighlightSpec& marking);
-    void _rebuild_sparks(const HighlightSpec& marking);
-    void _set_line(const HighlightSpec& marking);
+    engine::Color _color(const HighlightMarking& marking) const;
+    void _rebuild_ring(const HighlightMarking& marking);
+    void _rebuild_icon(const HighlightMarking& marking);
+    void _rebuild_sparks(const HighlightMarking& marking);
+    void _set_line(const HighlightMarking& marking);
     void _set_outline(std::shared_ptr<engine::Material> material);
     engine::Label3D* _label(std::string_view name, int size, int outline, float height);
     void _free(engine::Node* node);
@@ -67,7 +67,7 @@ private:
     engine::Label3D* _line = nullptr;
     CardSparks* _sparks = nullptr;
     std::shared_ptr<engine::Material> _outline;
-    HighlightSpec _last;
+    HighlightMarking _last;
     double _clock = 0.0;
 };
 

@@ -6,7 +6,7 @@
 #include "engine/resource/material.hpp"
 #include "engine/resource/primitive_meshes.hpp"
 #include "engine/scene/multi_mesh_instance_3d.hpp"
-#include "src/game/cards/highlight_spec.hpp"
+#include "src/game/cards/highlight_marking.hpp"
 
 namespace tarku {
 
@@ -22,7 +22,7 @@ std::shared_ptr<engine::Mesh> spark_mesh() {
 
 CardSparks::CardSparks(const std::string& style, const engine::Color& color)
     : engine::Node3D("Sparks"),
-      _style(style == HighlightSpec::PARTICLES_FEET ? FEET : RISING),
+      _style(style == HighlightMarking::PARTICLES_FEET ? FEET : RISING),
       _rng(engine::Rng::from_entropy()) {
     _multimesh = engine::MultiMesh::create();
     _multimesh->set_mesh(spark_mesh());

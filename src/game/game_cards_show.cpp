@@ -219,7 +219,7 @@ void Game::_update_chips() {
 void Game::_update_highlights() {
     if (!king) return;
     GameCardTable table(*this);
-    const std::map<int, HighlightSpec> marks = CardMarks::highlights(king->effects, table);
+    const std::map<int, HighlightMarking> marks = CardMarks::highlights(king->effects, table);
     static const engine::Color WHITE = engine::Color::from_rgb24(0xffffff);
     for (Player* p : players) {
         auto* node = dynamic_cast<CardHighlight*>(p->find_child(CardHighlight::NODE_NAME, false));
@@ -234,8 +234,8 @@ void Game::_update_highlights() {
             made->set_name(std::string(CardHighlight::NODE_NAME));
             node = p->add_child(std::move(made));
         }
-        node->show_spec(mark->second);
-        const HighlightSpec& marking = mark->second;
+        node->show_marking(mark->second);
+        const HighlightMarking& marking = mark->second;
         if (marking.icon.empty())
             p->set_tag_highlight("", WHITE.with_alpha(0.0f));
         else

@@ -55,7 +55,7 @@ struct GlassShape {
     float k, hole;
     bool wire, twin_bridge;
 };
-constexpr GlassShape GLASS_SPEC[] = {
+constexpr GlassShape GLASS_SHAPES[] = {
     {"redondo", 0.07f, 0.86f, true, false},   {"quadrado", 0.07f, 0.8f, false, false},
     {"nerd", 0.074f, 0.66f, false, false},    {"aviador", 0.075f, 0.88f, true, true},
     {"gatinho", 0.07f, 0.76f, false, false},  {"escuro", 0.072f, 0.74f, false, false},
@@ -386,7 +386,7 @@ void ChibiHead::_glasses(std::string_view style, std::string_view lens, const Co
         return;
     }
     const GlassShape* shape = nullptr;
-    for (const GlassShape& g : GLASS_SPEC) {
+    for (const GlassShape& g : GLASS_SHAPES) {
         if (g.style == style) shape = &g;
     }
     if (!shape) return;

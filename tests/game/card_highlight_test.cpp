@@ -30,8 +30,8 @@ protected:
         plain->set_mesh(engine::PrimitiveMeshes::make(engine::PrimitiveMeshes::box({0.1f, 0.1f, 0.1f})));
         mark = body->make_child<CardHighlight>(true);
     }
-    static HighlightSpec ring(const engine::Color& c, std::string particles = "") {
-        HighlightSpec s;
+    static HighlightMarking ring(const engine::Color& c, std::string particles = "") {
+        HighlightMarking s;
         s.ring = true;
         s.color = c;
         s.particles = std::move(particles);
@@ -46,7 +46,7 @@ protected:
 };
 
 TEST_F(CardHighlightTest, ARingBringsTheOutlineOnInkedMeshesOnly) {
-    mark->show_spec(ring(GOLD));
+    mark->show_marking(ring(GOLD));
     ASSERT_NE(mark->ring(), nullptr);
     ASSERT_NE(mark->outline(), nullptr);
     EXPECT_EQ(inked->material_overlay(), mark->outline());
@@ -54,15 +54,15 @@ TEST_F(CardHighlightTest, ARingBringsTheOutlineOnInkedMeshesOnly) {
     EXPECT_EQ(mark->outline()->cull_mode(), engine::Material::CullMode::FRONT);
     EXPECT_FLOAT_EQ(mark->outline()->grow(), CardHighlight::OUTLINE_GROW);
 
-    mark->show_spec(HighlightSpec{});
+    mark->show_marking(HighlightMarking{});
     EXPECT_EQ(mark->ring(), nullptr);
     EXPECT_EQ(inked->material_overlay(), nullptr);
 }
 
 TEST_F(CardHighlightTest, OnlyWhatChangedIsRebuilt) {
-    HighlightSpec marking = ring(GOLD, HighlightSpec::PARTICLES_FEET);
+    HighlightMarking marking = ring(GOLD, HighlightMarking::PARTICLES_FEET);
     marking.icon = "★";
-    mark->show_spec(marking);
+    mark->show_marking(marking);
     engine::Node* ring_before = mark->ring();
     engine::Node* icon_before = mark->icon();
     CardSparks* sparks_before = mark->sparks();
@@ -70,7 +70,7 @@ TEST_F(CardHighlightTest, OnlyWhatChangedIsRebuilt) {
     EXPECT_EQ(sparks_before->count(), 26);
 
     marking.line = "x2";
-    mark->show_spec(marking);
+    mark->show_marking(marking);
     EXPECT_EQ(mark->ring(), ring_before);
     EXPECT_EQ(mark->icon(), icon_before);
     EXPECT_EQ(mark->sparks(), sparks_before);
@@ -78,22 +78,22 @@ TEST_F(CardHighlightTest, OnlyWhatChangedIsRebuilt) {
     EXPECT_EQ(mark->line()->modulate(), GOLD) << "the line takes the marking colour without its own";
 
     marking.color = PINK;
-    mark->show_spec(marking);
+    mark->show_marking(marking);
     EXPECT_NE(mark->ring(), nullptr);
     EXPECT_EQ(inked->material_overlay(), mark->outline());
     EXPECT_EQ(mark->outline()->albedo(), PINK);
 
-    marking.particles = HighlightSpec::PARTICLES_RISING;
-    mark->show_spec(marking);
+    marking.particles = HighlightMarking::PARTICLES_RISING;
+    mark->show_marking(marking);
     ASSERT_NE(mark->sparks(), nullptr);
     EXPECT_EQ(mark->sparks()->count(), 18);
 }
 
 TEST_F(CardHighlightTest, ABenchedPlayerShowsOnlyHisLine) {
-    HighlightSpec marking;
+    HighlightMarking marking;
     marking.line = "FORA 12 s";
     marking.line_color = engine::Color(1.0f, 0.3f, 0.3f, 1.0f);
-    mark->show_spec(marking);
+    mark->show_marking(marking);
     EXPECT_EQ(mark->ring(), nullptr);
     EXPECT_EQ(mark->icon(), nullptr);
     EXPECT_EQ(mark->sparks(), nullptr);
@@ -101,14 +101,14 @@ TEST_F(CardHighlightTest, ABenchedPlayerShowsOnlyHisLine) {
     EXPECT_EQ(mark->line()->text(), "FORA 12 s");
     EXPECT_FLOAT_EQ(mark->line()->position().y, CardHighlight::LINE_HEIGHT);
     marking.line.clear();
-    mark->show_spec(marking);
+    mark->show_marking(marking);
     EXPECT_EQ(mark->line(), nullptr);
 }
 
 TEST_F(CardHighlightTest, TheIconBobsOnRealTime) {
-    HighlightSpec marking;
+    HighlightMarking marking;
     marking.icon = "x2";
-    mark->show_spec(marking);
+    mark->show_marking(marking);
     tree.set_time_scale(0.1);
     float low = 10.0f, high = -10.0f;
     for (int i = 0; i < 180; ++i) {
@@ -121,22 +121,22 @@ TEST_F(CardHighlightTest, TheIconBobsOnRealTime) {
 }
 
 TEST_F(CardHighlightTest, TheOutlineLeavesWithTheMarker) {
-    mark->show_spec(ring(GOLD));
+    mark->show_marking(ring(GOLD));
     body->remove_child(mark);
     EXPECT_EQ(inked->material_overlay(), nullptr);
 }
 
 TEST_F(CardHighlightTest, NoSparksWithoutADisplay) {
     auto* headless = body->make_child<CardHighlight>(false);
-    headless->show_spec(ring(GOLD, HighlightSpec::PARTICLES_RISING));
+    headless->show_marking(ring(GOLD, HighlightMarking::PARTICLES_RISING));
     EXPECT_EQ(headless->sparks(), nullptr);
 }
 
 TEST(CardSparksTest, FeetSparksStayBehindWhileRisingOnesFollow) {
     engine::SceneTree tree;
     auto* body = tree.root()->make_child<engine::Node3D>("Player");
-    auto* feet = body->make_child<CardSparks>(HighlightSpec::PARTICLES_FEET, GOLD);
-    auto* rising = body->make_child<CardSparks>(HighlightSpec::PARTICLES_RISING, GOLD);
+    auto* feet = body->make_child<CardSparks>(HighlightMarking::PARTICLES_FEET, GOLD);
+    auto* rising = body->make_child<CardSparks>(HighlightMarking::PARTICLES_RISING, GOLD);
     feet->step(0.01f);
     rising->step(0.01f);
     body->set_position({5.0f, 0.0f, 0.0f});

@@ -69,9 +69,9 @@ TEST_F(CardMarksTest, MarksMergePerPlayer) {
     CardEffectPtr frozen = active("congelado", 1, 2);
     CardEffectPtr star = active("estrela", 0, 2);
     active("ponto_dobro_time", 0);
-    std::map<int, HighlightSpec> marks = CardMarks::highlights(table.effects, table);
+    std::map<int, HighlightMarking> marks = CardMarks::highlights(table.effects, table);
     ASSERT_EQ(marks.size(), 1u);
-    const HighlightSpec& mark = marks[2];
+    const HighlightMarking& mark = marks[2];
     EXPECT_TRUE(mark.ring);
     EXPECT_EQ(mark.color, frozen->color());  // the first ring decides
     EXPECT_EQ(mark.particles, "pes");
@@ -82,8 +82,8 @@ TEST_F(CardMarksTest, BenchLineAndWaitingIcon) {
     active("um_a_menos", 0, 7);
     active("ponto_dobro_jogador", 1, 7);
     table.card_send_off(7);
-    std::map<int, HighlightSpec> marks = CardMarks::highlights(table.effects, table);
-    const HighlightSpec& mark = marks[7];
+    std::map<int, HighlightMarking> marks = CardMarks::highlights(table.effects, table);
+    const HighlightMarking& mark = marks[7];
     EXPECT_FALSE(mark.ring);
     EXPECT_EQ(mark.line, "FORA 0:10");
     EXPECT_EQ(mark.icon, icon("ponto_dobro_jogador"));

@@ -350,7 +350,7 @@ TEST_F(CardEffects, ShieldEndsWhenUsedOrOutOfTime) {
 
 TEST_F(CardEffects, PlayerDoubleWaitsOnTheBench) {
     CardEffectPtr star = made("ponto_dobro_jogador", 0, 1);
-    HighlightSpec on_court = star->highlight(table);
+    HighlightMarking on_court = star->highlight(table);
     EXPECT_TRUE(on_court.ring);
     EXPECT_EQ(on_court.particles, "sobe");
     const double before = star->remaining;
@@ -358,7 +358,7 @@ TEST_F(CardEffects, PlayerDoubleWaitsOnTheBench) {
     EXPECT_TRUE(star->waiting(table));
     star->tick(table, 1.0);
     EXPECT_DOUBLE_EQ(star->remaining, before);
-    HighlightSpec benched = star->highlight(table);
+    HighlightMarking benched = star->highlight(table);
     EXPECT_FALSE(benched.ring);
     EXPECT_FALSE(benched.icon.empty());
     EXPECT_TRUE(benched.color.has_value());
@@ -369,7 +369,7 @@ TEST_F(CardEffects, PlayerDoubleWaitsOnTheBench) {
 
 TEST_F(CardEffects, MarksOverTargets) {
     CardEffectPtr frozen = made("congelado", 1, 2);
-    HighlightSpec mark = frozen->highlight(table);
+    HighlightMarking mark = frozen->highlight(table);
     EXPECT_TRUE(mark.ring);
     EXPECT_EQ(mark.particles, "pes");
     EXPECT_EQ(mark.color, frozen->color());
@@ -377,7 +377,7 @@ TEST_F(CardEffects, MarksOverTargets) {
 
     CardEffectPtr bench = made("um_a_menos", 0, 7);
     EXPECT_EQ(table.log.back(), "off 7");
-    HighlightSpec out = bench->highlight(table);
+    HighlightMarking out = bench->highlight(table);
     EXPECT_EQ(out.line, "FORA " + bench->time_text());
     EXPECT_EQ(out.line_color,
               engine::Color::from_hex(engine::get_string(bench->card, "cor_efeito", "#ff5a4a", 16)));

@@ -145,7 +145,7 @@ bool CardEffect::waiting(const CardGame&) const {
     return false;
 }
 
-HighlightSpec CardEffect::highlight(const CardGame&) const {
+HighlightMarking CardEffect::highlight(const CardGame&) const {
     return {};
 }
 
@@ -221,8 +221,8 @@ int CardEffect::_random_on_court(const CardGame& game, int team_index, engine::R
     return ids[size_t(rng.randi_range(0, int64_t(ids.size()) - 1))];
 }
 
-HighlightSpec CardEffect::_marked(std::string_view particles) const {
-    HighlightSpec marking;
+HighlightMarking CardEffect::_marked(std::string_view particles) const {
+    HighlightMarking marking;
     marking.ring = true;
     marking.color = color();
     marking.icon = engine::get_string(card, "icone", "", 16);

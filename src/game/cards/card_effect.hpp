@@ -9,7 +9,7 @@
 #include "engine/core/rng.hpp"
 #include "engine/math/color.hpp"
 #include "src/game/cards/card_game.hpp"
-#include "src/game/cards/highlight_spec.hpp"
+#include "src/game/cards/highlight_marking.hpp"
 
 namespace tarku {
 
@@ -62,7 +62,7 @@ public:
     virtual bool bomb_serve(int serving_team) const;
     virtual void used_bomb();
     virtual bool waiting(const CardGame& game) const;
-    virtual HighlightSpec highlight(const CardGame& game) const;
+    virtual HighlightMarking highlight(const CardGame& game) const;
     virtual std::string chip_text() const;
 
     std::string time_text() const;
@@ -81,7 +81,7 @@ protected:
     // A random on-court player of `team`, -1 when the team has nobody on court.
     static int _random_on_court(const CardGame& game, int team, engine::Rng& rng);
     // The ring, icon and sparks of the cards that mark a player on court.
-    HighlightSpec _marked(std::string_view particles) const;
+    HighlightMarking _marked(std::string_view particles) const;
 };
 
 }  // namespace tarku

@@ -41,14 +41,14 @@ std::vector<CardMarks::Chip> CardMarks::chips(const std::vector<CardEffectPtr>& 
     return list;
 }
 
-std::map<int, HighlightSpec> CardMarks::highlights(const std::vector<CardEffectPtr>& effects,
+std::map<int, HighlightMarking> CardMarks::highlights(const std::vector<CardEffectPtr>& effects,
                                                    const CardGame& game) {
-    std::map<int, HighlightSpec> marks;
+    std::map<int, HighlightMarking> marks;
     for (const CardEffectPtr& effect : effects) {
         if (!effect || !effect->active || effect->target_pid < 0) continue;
-        const HighlightSpec marking = effect->highlight(game);
+        const HighlightMarking marking = effect->highlight(game);
         if (marking.empty()) continue;
-        HighlightSpec& mark = marks[effect->target_pid];
+        HighlightMarking& mark = marks[effect->target_pid];
         // The first ring decides the ring's look; icons add up; the last line wins.
         if (marking.ring && !mark.ring) {
             mark.ring = true;

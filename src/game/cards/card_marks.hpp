@@ -8,7 +8,7 @@
 #include "src/game/card_view.hpp"
 #include "src/game/cards/card_effect.hpp"
 #include "src/game/cards/card_game.hpp"
-#include "src/game/cards/highlight_spec.hpp"
+#include "src/game/cards/highlight_marking.hpp"
 
 namespace tarku {
 
@@ -25,7 +25,7 @@ public:
     // One chip per active effect owned by `team`, in list order.
     static std::vector<Chip> chips(const std::vector<CardEffectPtr>& effects, const CardGame& game, int team);
     // The merged mark of every targeted player that has one.
-    static std::map<int, HighlightSpec> highlights(const std::vector<CardEffectPtr>& effects,
+    static std::map<int, HighlightMarking> highlights(const std::vector<CardEffectPtr>& effects,
                                                    const CardGame& game);
     static CardView view(const CardEffect& effect, const CardGame& game);
 };

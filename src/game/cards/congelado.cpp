@@ -15,9 +15,9 @@ double Congelado::speed_multiplier(int pid) const {
     return active && pid == target_pid ? SLOW : 1.0;
 }
 
-HighlightSpec Congelado::highlight(const CardGame& game) const {
+HighlightMarking Congelado::highlight(const CardGame& game) const {
     if (target_pid < 0 || !game.card_is_on_court(target_pid)) return {};
-    return _marked(HighlightSpec::PARTICLES_FEET);
+    return _marked(HighlightMarking::PARTICLES_FEET);
 }
 
 }  // namespace tarku

@@ -14,7 +14,7 @@ public:
     void setup(CardGame& game, engine::Rng& rng) override;
     bool can_apply(const CardGame& game) const override;
     double speed_multiplier(int pid) const override;
-    HighlightSpec highlight(const CardGame& game) const override;
+    HighlightMarking highlight(const CardGame& game) const override;
 };
 
 }  // namespace tarku

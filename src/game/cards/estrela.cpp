@@ -18,9 +18,9 @@ double Estrela::spike_speed(int pid) const {
     return active && pid == target_pid ? SPIKE : 0.0;
 }
 
-HighlightSpec Estrela::highlight(const CardGame& game) const {
+HighlightMarking Estrela::highlight(const CardGame& game) const {
     if (target_pid < 0 || !game.card_is_on_court(target_pid)) return {};
-    return _marked(HighlightSpec::PARTICLES_FEET);
+    return _marked(HighlightMarking::PARTICLES_FEET);
 }
 
 }  // namespace tarku

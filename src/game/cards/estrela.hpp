@@ -16,7 +16,7 @@ public:
     bool can_apply(const CardGame& game) const override;
     double speed_multiplier(int pid) const override;
     double spike_speed(int pid) const override;
-    HighlightSpec highlight(const CardGame& game) const override;
+    HighlightMarking highlight(const CardGame& game) const override;
 };
 
 }  // namespace tarku

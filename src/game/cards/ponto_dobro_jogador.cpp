@@ -25,10 +25,10 @@ bool PontoDobroJogador::waiting(const CardGame& game) const {
     return target_pid >= 0 && !game.card_is_on_court(target_pid);
 }
 
-HighlightSpec PontoDobroJogador::highlight(const CardGame& game) const {
+HighlightMarking PontoDobroJogador::highlight(const CardGame& game) const {
     if (target_pid < 0) return {};
-    if (!waiting(game)) return _marked(HighlightSpec::PARTICLES_RISING);
-    HighlightSpec marking;
+    if (!waiting(game)) return _marked(HighlightMarking::PARTICLES_RISING);
+    HighlightMarking marking;
     marking.color = color();
     marking.icon = engine::get_string(card, "icone", "", 16);
     return marking;

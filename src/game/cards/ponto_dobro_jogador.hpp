@@ -17,7 +17,7 @@ public:
     void tick(CardGame& game, double dt) override;
     int point_multiplier(int scoring_team, int scorer) const override;
     bool waiting(const CardGame& game) const override;
-    HighlightSpec highlight(const CardGame& game) const override;
+    HighlightMarking highlight(const CardGame& game) const override;
 };
 
 }  // namespace tarku

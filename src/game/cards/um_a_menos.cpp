@@ -18,9 +18,9 @@ void UmAMenos::remove(CardGame& game) {
     if (target_pid >= 0) game.card_bring_back(target_pid);
 }
 
-HighlightSpec UmAMenos::highlight(const CardGame& game) const {
+HighlightMarking UmAMenos::highlight(const CardGame& game) const {
     if (target_pid < 0 || game.card_is_on_court(target_pid)) return {};
-    HighlightSpec marking;
+    HighlightMarking marking;
     marking.line = "FORA " + time_text();
     static const engine::Color FALLBACK = engine::Color::from_rgb24(0xff5a4a);
     marking.line_color =

@@ -16,7 +16,7 @@ public:
     bool needs_vote() const override { return target_pid < 0; }
     void apply(CardGame& game) override;
     void remove(CardGame& game) override;
-    HighlightSpec highlight(const CardGame& game) const override;
+    HighlightMarking highlight(const CardGame& game) const override;
 };
 
 }  // namespace tarku

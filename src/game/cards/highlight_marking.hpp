@@ -9,7 +9,7 @@ namespace tarku {
 
 // What an effect asks to be shown over its target player: a ring on the
 // floor with an outline, an icon above the head, sparks, a text line.
-struct HighlightSpec {
+struct HighlightMarking {
     static constexpr const char* PARTICLES_FEET = "pes";
     static constexpr const char* PARTICLES_RISING = "sobe";
 
