@@ -31,41 +31,17 @@
 #include "src/game/scoreboard.hpp"
 #include "src/game/stats_panel.hpp"
 #include "src/ui/settings.hpp"
+#include "tests/game/rendered_match_fixture.hpp"
 
 namespace tarku {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int WIDTH = 960;
 constexpr int HEIGHT = 540;
-constexpr double FRAME = 1.0 / 60.0;
 
-class MatchPicture : public ::testing::Test {
+class MatchPicture : public RenderedMatch {
 protected:
-    void SetUp() override {
-        _home = fs::temp_directory_path() / ("match_picture_" + std::to_string(::getpid()));
-        fs::create_directories(_home);
-        ::setenv("XDG_DATA_HOME", _home.c_str(), 1);
-        _app = std::make_unique<engine::App>(engine::AppOptions{.width = WIDTH, .height = HEIGHT, .vsync = false});
-        if (!_app->has_display()) GTEST_SKIP() << "no GL display on this machine";
-        renderer().attach(*_app);
-        renderer().set_msaa_samples(1);
-        _canvas.attach(*_app);
-        renderer().overlay.connect(&_owner,
-                                   [this] { _picture = renderer().capture_framebuffer(_app->drawable_size()); });
-        engine::UiRoot::of(_app->tree()).set_viewport_size({float(WIDTH), float(HEIGHT)});
-        settings = _app->tree().services()->make_child<Settings>();
-    }
-    void TearDown() override {
-        if (_app && game) _app->tree().root()->remove_child(game);
-        game = nullptr;
-        _app.reset();
-        Court::setup(1);
-        fs::remove_all(_home);
-    }
-
-    static engine::Renderer& renderer() { return engine::Renderer::get(); }
+    MatchPicture() : RenderedMatch(WIDTH, HEIGHT, "match_picture") {}
 
     // An offline match against the CPU, with every presentation piece of the screen.
     void start_match(int arena, int size) {
@@ -73,43 +49,13 @@ protected:
         screen->team_size = size;
         screen->arena = arena;
         screen->seed = 11;
-        game = _app->tree().root()->add_child(std::move(screen));
+        start(std::move(screen));
         ASSERT_NE(game->local_player, nullptr);
-        if (!game->hud) {
-            game->hud = game->add_child(std::make_unique<Hud>());
-            if (game->_intro) game->hud->hide();  // as the intro leaves it
-        }
-        if (!game->_particles) game->_particles = game->add_child(std::make_unique<Particles>());
-        if (!game->_guides) {
-            auto guides = std::make_unique<PlayGuides>();
-            guides->game = game;
-            game->_guides = game->add_child(std::move(guides));
-        }
-        for (int i = 0; i < 2; ++i) {
-            if (game->_scoreboards[size_t(i)]) continue;
-            auto* board = game->make_child<Scoreboard>();
-            board->set_position(glm::vec3((i == 0 ? -1.0f : 1.0f) * CourtBuilder::scoreboard_x(), 4.6f, 0.0f));
-            board->set_rotation_y(i == 0 ? 1.5707963f : -1.5707963f);
-            board->set_visible(arena != Court::BEACH);
-            game->_scoreboards[size_t(i)] = board;
-        }
         game->_set_difficulty(game->difficulty);
     }
     void skip_intro() {
         if (game->_intro) game->_intro->skip();
         run(1);
-    }
-
-    // Undrawn frames until `done` holds (at most `limit` frames); true when it did.
-    bool run_until(const std::function<bool()>& done, int limit, double delta = FRAME) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            _app->tree().frame(delta);
-        }
-        return done();
-    }
-    void run(int frames, double delta = FRAME) {
-        for (int i = 0; i < frames; ++i) _app->tree().frame(delta);
     }
 
     // The local player serves when it is his turn, with a short press.
@@ -121,9 +67,7 @@ protected:
     }
 
     const engine::Image& shot(const std::string& name) {
-        _app->run_frame(FRAME);
-        fs::create_directories("render_pictures");
-        EXPECT_EQ(_picture.save_png("render_pictures/" + name + ".png"), "");
+        save_shot(name);
         EXPECT_TRUE(renderer().errors().empty()) << renderer().errors().front();
         return _picture;
     }
@@ -149,13 +93,6 @@ protected:
                         [](glm::u8vec4 p) { return p.x > 235 && p.y > 230 && p.z > 210; });
     }
 
-    Game* game = nullptr;
-    Settings* settings = nullptr;
-    std::unique_ptr<engine::App> _app;
-    engine::CanvasRenderer _canvas;
-    engine::Object _owner;
-    engine::Image _picture;
-    fs::path _home;
 };
 
 TEST_F(MatchPicture, GymRallyInEachView) {

@@ -24,55 +24,23 @@
 #include "src/game/game.hpp"
 #include "src/game/net_band.hpp"
 #include "src/ui/settings.hpp"
+#include "tests/game/rendered_match_fixture.hpp"
 
 namespace tarku {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
-constexpr double FRAME = 1.0 / 60.0;
 
-class NetBandPicture : public ::testing::Test {
+class NetBandPicture : public RenderedMatch {
 protected:
+    NetBandPicture() : RenderedMatch(WIDTH, HEIGHT, "net_band_picture") {}
     void SetUp() override {
-        _home = fs::temp_directory_path() / ("net_band_picture_" + std::to_string(::getpid()));
-        fs::create_directories(_home);
-        ::setenv("XDG_DATA_HOME", _home.c_str(), 1);
-        _app = std::make_unique<engine::App>(
-            engine::AppOptions{.width = WIDTH, .height = HEIGHT, .vsync = false});
-        if (!_app->has_display()) GTEST_SKIP() << "no GL display on this machine";
-        renderer().attach(*_app);
-        renderer().set_msaa_samples(1);
-        _canvas.attach(*_app);
-        renderer().overlay.connect(
-            &_owner, [this] { _picture = renderer().capture_framebuffer(_app->drawable_size()); });
-        engine::UiRoot::of(_app->tree()).set_viewport_size({float(WIDTH), float(HEIGHT)});
-        _app->tree().services()->make_child<Settings>()->show_intro = false;
+        RenderedMatch::SetUp();
+        if (settings) settings->show_intro = false;
     }
-    void TearDown() override {
-        if (_app && game) _app->tree().root()->remove_child(game);
-        game = nullptr;
-        _app.reset();
-        Court::setup(1);
-        fs::remove_all(_home);
-    }
-    static engine::Renderer& renderer() { return engine::Renderer::get(); }
 
-    // Steps the match without drawing (drawing is what takes the time here).
-    bool run_until(const std::function<bool()>& done, int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
-            _app->tree().frame(FRAME);
-        }
-        return done();
-    }
-    void shot(const std::string& name) {
-        _app->run_frame(FRAME);
-        fs::create_directories("render_pictures");
-        EXPECT_EQ(_picture.save_png("render_pictures/" + name + ".png"), "");
-    }
+    void shot(const std::string& name) { save_shot(name); }
     // How much redder than green a pixel is.
     static int redness(glm::u8vec4 p) { return int(p.x) - int(p.y); }
 
@@ -82,7 +50,7 @@ protected:
         screen->game_mode = Game::KING;
         screen->king_minutes = 3;
         screen->seed = 5;
-        game = _app->tree().root()->add_child(std::move(screen));
+        start(std::move(screen));
         game->_read_king_cards_switch({std::string(Game::KING_CARDS_SWITCH) + cards});
         game->_set_chase_view(false);
         ASSERT_TRUE(run_until([&] { return game->phase == Game::CARDS; }, 120));
@@ -94,12 +62,6 @@ protected:
     }
 
     engine::Camera3D* camera = nullptr;
-    Game* game = nullptr;
-    std::unique_ptr<engine::App> _app;
-    engine::CanvasRenderer _canvas;
-    engine::Object _owner;
-    engine::Image _picture;
-    fs::path _home;
 };
 
 TEST_F(NetBandPicture, ARaisedNetForTheRedTeamShowsARedBandOverTheNet) {
