@@ -66,6 +66,27 @@ glm::vec3 ChaseCamera::proto_position(const glm::vec3& aimed, float side, float 
     return aimed + glm::normalize(glm::vec3(side, PROTO_UP, 0.0f)) * distance;
 }
 
+float ChaseCamera::distance_in_room(const glm::vec3& aimed, float side, float distance,
+                                    const engine::Aabb& room) {
+    const glm::vec3 dir = glm::normalize(glm::vec3(side, PROTO_UP, 0.0f));
+    const glm::vec3 lo = room.position + glm::vec3(ROOM_MARGIN);
+    const glm::vec3 hi = room.end() - glm::vec3(ROOM_MARGIN);
+    float allowed = distance;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (dir[axis] == 0.0f) continue;
+        const float bound = dir[axis] > 0.0f ? hi[axis] : lo[axis];
+        allowed = std::min(allowed, (bound - aimed[axis]) / dir[axis]);
+    }
+    return std::max(allowed, 0.0f);
+}
+
+float ChaseCamera::proto_fov(float aspect, float k, float half_width, float distance) {
+    if (distance <= 0.0f || aspect <= 0.0f) return PROTO_FOV;
+    const float half_h = std::atan((half_width + PROTO_SIDE_MARGIN * k) / distance);
+    const float half_v = std::atan(std::tan(half_h) / aspect);
+    return std::max(PROTO_FOV, glm::degrees(2.0f * half_v));
+}
+
 ChaseCamera::Pose ChaseCamera::follow_pose(const glm::vec3& body, float side, bool serve,
                                            const glm::vec3* ball_pos) {
     const glm::vec3 backward(side, 0.0f, 0.0f);
@@ -145,12 +166,14 @@ void ChaseCamera::_step_proto(float dt) {
     } else {
         _proto_point = lerp3(_proto_point, wanted, ease_factor(PROTO_FOLLOW, dt));
     }
-    const float distance = proto_distance(screen_aspect(), k, Court::half_width());
+    const float aspect = screen_aspect();
+    float distance = proto_distance(aspect, k, Court::half_width());
+    if (room) distance = distance_in_room(_proto_point, side, distance, *room);
     set_position(proto_position(_proto_point, side, distance));
     _look = _proto_point;
     look_at(_look);
     _punch = lerpf(_punch, 0.0f, ease_factor(PUNCH_SPEED, dt));
-    set_fov(PROTO_FOV + _punch);
+    set_fov(proto_fov(aspect, k, Court::half_width(), distance) + _punch);
     _apply_shake_and_wobble(dt, 0.0f);
 }
 

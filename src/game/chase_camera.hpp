@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include <glm/vec3.hpp>
 
 #include "engine/core/object.hpp"
+#include "engine/resource/aabb.hpp"
 #include "engine/scene/camera_3d.hpp"
 
 namespace tarku {
@@ -57,6 +59,8 @@ public:
     static constexpr float PROTO_BALL_MIN = -3.0f;
     static constexpr float PROTO_BALL_MAX = 4.0f;
     static constexpr float PROTO_LATERAL = 0.2f;
+    // Room kept between the camera and the hall's walls and roof (metres).
+    static constexpr float ROOM_MARGIN = 0.5f;
     // --- shake, punch, wobble ---------------------------------------------------------
     static constexpr float PUNCH_PER_SHAKE = 18.0f;  // degrees of field of view
     static constexpr float PUNCH_SPEED = 6.0f;       // per second
@@ -83,6 +87,10 @@ public:
     bool serve_view = false;
     // Dizziness, 0 for none.
     float wobble = 0.0f;
+    // The inside of the venue's hall, which the wide view never leaves (in
+    // the bigger gym courts its distance would put it behind the end wall);
+    // none in the open air.
+    std::optional<engine::Aabb> room;
 
     // Keeps the larger of two shakes; the punch is always the last call's.
     void shake(float amount);
@@ -101,6 +109,13 @@ public:
     static glm::vec3 proto_wanted_point(const glm::vec3& ball_pos, float side, float k);
     // Wide view: the camera position for an aimed point.
     static glm::vec3 proto_position(const glm::vec3& aimed, float side, float distance);
+    // Wide view: `distance`, shortened where needed so that the camera stays
+    // ROOM_MARGIN inside `room`, on the same line of sight.
+    static float distance_in_room(const glm::vec3& aimed, float side, float distance,
+                                  const engine::Aabb& room);
+    // Wide view: the vertical field of view at `distance`: the usual one, or
+    // wider when the camera had to come closer than the court width needs.
+    static float proto_fov(float aspect, float k, float half_width, float distance);
     // Follow view: the desired pose for a body at `body`; `ball_pos` null
     // without a ball. The serve view ignores the ball.
     static Pose follow_pose(const glm::vec3& body, float side, bool serve, const glm::vec3* ball_pos);

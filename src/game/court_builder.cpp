@@ -107,6 +107,14 @@ float CourtBuilder::scoreboard_x() {
     return Court::arena() == Court::BEACH ? BEACH_SCOREBOARD_X : GYM_HALF_X - 0.35f;
 }
 
+std::optional<engine::Aabb> CourtBuilder::hall_inside() {
+    if (Court::arena() == Court::BEACH) return std::nullopt;
+    const float half_x = GYM_HALF_X - WALL_THICKNESS * 0.5f;
+    const float half_z = GYM_HALF_Z - WALL_THICKNESS * 0.5f;
+    const float height = GYM_HEIGHT - WALL_THICKNESS * 0.5f;
+    return engine::Aabb{glm::vec3(-half_x, 0.0f, -half_z), glm::vec3(2.0f * half_x, height, 2.0f * half_z)};
+}
+
 // --- parts ---------------------------------------------------------------------
 
 engine::MeshInstance3D* CourtBuilder::_box(engine::Node* root, const glm::vec3& size, const glm::vec3& pos,

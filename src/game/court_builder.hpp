@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -12,6 +13,7 @@
 #include "engine/core/rng.hpp"
 #include "engine/math/color.hpp"
 #include "engine/math/transform3d.hpp"
+#include "engine/resource/aabb.hpp"
 #include "engine/resource/environment.hpp"
 #include "engine/resource/mesh.hpp"
 #include "engine/scene/camera_3d.hpp"
@@ -76,6 +78,9 @@ public:
     static engine::Camera3D* build(engine::Node* root);
     // How far from the net plane the two arena scoreboards stand.
     static float scoreboard_x();
+    // The air inside the gym's hall, between the walls' and the roof's inner
+    // faces; none on the beach, which is open.
+    static std::optional<engine::Aabb> hall_inside();
 
     // Parts with their own plain lit material each: alpha-blended when the
     // colour's alpha is below 1, unlit when `glow`.

@@ -3,6 +3,7 @@
 #include "engine/scene/camera_3d.hpp"
 #include "src/ball/ball.hpp"
 #include "src/game/chase_camera.hpp"
+#include "src/game/court_builder.hpp"
 #include "src/game/game.hpp"
 
 namespace tarku {
@@ -24,6 +25,7 @@ void Game::_set_chase_view(bool on) {
         _chase_cam->target = local_player;
         _chase_cam->ball = ball;
         _chase_cam->proto = proto_view;
+        _chase_cam->room = CourtBuilder::hall_inside();  // a new venue may be another hall or none
         if (chase_view) _chase_cam->make_current();
     }
     if (!chase_view && _tv_cam) _tv_cam->make_current();

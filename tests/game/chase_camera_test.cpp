@@ -1,6 +1,7 @@
 #include "src/game/chase_camera.hpp"
 
 #include <cmath>
+#include <ostream>
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -9,6 +10,7 @@
 #include "engine/ui/ui_root.hpp"
 #include "src/ball/ball.hpp"
 #include "src/game/court.hpp"
+#include "src/game/court_builder.hpp"
 #include "src/game/feel.hpp"
 #include "src/player/player.hpp"
 
@@ -268,6 +270,95 @@ TEST_F(ChaseCameraTest, WithoutATargetNothingMoves) {
     run(0.5);
     EXPECT_EQ(cam->position(), glm::vec3(1.0f, 2.0f, 3.0f));
     EXPECT_FLOAT_EQ(cam->shake_level(), 0.5f);
+}
+
+// --- the wide view inside the gym's hall ---------------------------------------------------------------
+
+struct HallCase {
+    int arena;
+    int size;
+    float aspect;
+    int team;
+    float ball_depth;  // along the target's own half, times the half length: 1.1 at the serve
+};
+
+std::ostream& operator<<(std::ostream& out, const HallCase& c) {
+    return out << (c.arena == Court::BEACH ? "beach " : "gym ") << c.size << "x" << c.size << " aspect "
+               << c.aspect << " team " << c.team << " ball " << c.ball_depth;
+}
+
+class WideViewInHallTest : public ChaseCameraTest, public ::testing::WithParamInterface<HallCase> {
+protected:
+    void TearDown() override { Court::setup(1); }
+};
+
+// In the bigger gym courts the wide view's distance would put the camera
+// behind the end wall, where the wall hides everything. It keeps its line of
+// sight and comes closer instead, widening the view only when the court
+// width would no longer fit; where the hall has room it stands exactly where
+// the open-air formula puts it.
+TEST_P(WideViewInHallTest, StaysInsideAndKeepsTheCourtWidthInFrame) {
+    const HallCase& c = GetParam();
+    Court::setup(c.size, c.arena);
+    const glm::vec2 view{720.0f * c.aspect, 720.0f};
+    engine::UiRoot::of(tree).set_viewport_size(view);
+    const float side = Court::side_sign(c.team);
+    body.team = c.team;
+    body.set_position({side * Court::half_length(), 0.0f, 0.0f});
+    ball.set_position({side * c.ball_depth * Court::half_length(), 2.0f, 0.0f});
+    ChaseCamera* cam = add_camera(true);
+    cam->room = CourtBuilder::hall_inside();
+    run(1.0 / 60.0);
+
+    const float k = Feel::k();
+    const glm::vec3 aimed = cam->proto_point();
+    const float open_air = ChaseCamera::proto_distance(c.aspect, k, Court::half_width());
+    const glm::vec3 wanted = ChaseCamera::proto_position(aimed, side, open_air);
+    const glm::vec3 at = cam->position();
+    EXPECT_NEAR((at.y - aimed.y) / ((at.x - aimed.x) * side), ChaseCamera::PROTO_UP, 1e-4f)
+        << "line of sight";
+    if (cam->room) {
+        // Half a millimetre of slack: a camera pulled in stands on the margin's face.
+        const float margin = ChaseCamera::ROOM_MARGIN - 5e-4f;
+        const engine::Aabb inner{cam->room->position + glm::vec3(margin),
+                                 cam->room->size - glm::vec3(2.0f * margin)};
+        EXPECT_TRUE(inner.contains(at)) << at.x << ", " << at.y << ", " << at.z;
+        if (inner.contains(wanted)) {
+            EXPECT_NEAR(glm::distance(at, wanted), 0.0f, 1e-3f) << "the hall has room for the usual view";
+        }
+    } else {
+        EXPECT_NEAR(glm::distance(at, wanted), 0.0f, 1e-3f) << "nothing closes the open air";
+    }
+    // The court width and its margins, across the aimed point, fit the screen.
+    const float reach = Court::half_width() + ChaseCamera::PROTO_SIDE_MARGIN * k - 0.01f;
+    for (float z : {-reach, reach}) {
+        const glm::vec2 p = cam->unproject_position(aimed + glm::vec3(0.0f, 0.0f, z), view);
+        EXPECT_GE(p.x, 0.0f) << z;
+        EXPECT_LE(p.x, view.x) << z;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Venues, WideViewInHallTest,
+    ::testing::Values(
+        HallCase{Court::GYM, 2, 16.0f / 9.0f, 0, 1.1f}, HallCase{Court::GYM, 3, 16.0f / 9.0f, 0, 1.1f},
+        HallCase{Court::GYM, 4, 16.0f / 9.0f, 0, 1.1f}, HallCase{Court::GYM, 5, 16.0f / 9.0f, 0, 1.1f},
+        HallCase{Court::GYM, 6, 16.0f / 9.0f, 0, 1.1f}, HallCase{Court::GYM, 6, 16.0f / 9.0f, 1, 1.1f},
+        HallCase{Court::GYM, 6, 16.0f / 9.0f, 0, -1.0f}, HallCase{Court::GYM, 5, 4.0f / 3.0f, 1, 0.5f},
+        HallCase{Court::GYM, 6, 0.5625f, 0, 1.1f}, HallCase{Court::GYM, 2, 0.5625f, 1, 0.0f},
+        HallCase{Court::BEACH, 2, 16.0f / 9.0f, 0, 1.1f}, HallCase{Court::BEACH, 3, 0.5625f, 1, 1.1f}));
+
+TEST_F(ChaseCameraTest, AtTheSixASideServeTheWideViewStopsShortOfTheEndWall) {
+    Court::setup(6, Court::GYM);
+    body.set_position({-11.8f, 0.0f, 0.0f});
+    ball.set_position({-11.8f, 2.0f, 0.0f});
+    ChaseCamera* cam = add_camera(true);
+    cam->room = CourtBuilder::hall_inside();
+    run(1.0 / 60.0);
+    // The end wall's inner face is at 20.8 m; the camera keeps half a metre off it.
+    EXPECT_NEAR(cam->position().x, -20.3f, 1e-3f);
+    EXPECT_FLOAT_EQ(cam->fov(), 50.0f) << "a 16:9 screen still holds the court width";
+    Court::setup(1);
 }
 
 }  // namespace
