@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,6 +211,9 @@ struct VenueCase {
 
 std::string venue_label(const VenueCase& c) {
     return std::string(c.arena == Court::BEACH ? "Beach" : "Gym") + std::to_string(c.size);
+}
+void PrintTo(const VenueCase& c, std::ostream* out) {
+    *out << venue_label(c);
 }
 std::string venue_case_name(const ::testing::TestParamInfo<VenueCase>& info) {
     return venue_label(info.param);
