@@ -283,7 +283,8 @@ TEST(RoundParts, GivenSegmentCountsAreKeptAsAskedAndBigPartsKeepTheFullCut) {
     // A torso needs every segment the kit has: the very mesh of the full cut.
     EXPECT_EQ(ChibiMesh::capsule(0.2f, 0.5f), ChibiMesh::capsule(0.2f, 0.5f, 24, 8));
     int radial = 10, arc = 4;
-    EXPECT_EQ(surface_of(ChibiMesh::capsule(0.02f, 0.1f, radial, arc)).triangle_count(), 2 * radial * (2 * arc));
+    EXPECT_EQ(surface_of(ChibiMesh::capsule(0.02f, 0.1f, radial, arc)).triangle_count(),
+              2 * radial * (2 * arc));
     EXPECT_NE(ChibiMesh::cylinder(0.1f, 0.1f, 0.3f), ChibiMesh::cylinder(0.1f, 0.1f, 0.3f, 24));
     EXPECT_EQ(ChibiMesh::round_segments(0.32f, 32), 32);
     EXPECT_EQ(ChibiMesh::round_segments(0.32f, 24), 24);
