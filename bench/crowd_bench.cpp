@@ -1,7 +1,9 @@
 // Frame cost of the full gym crowd (every layer and outline pass) offscreen
 // on this machine's GL, seen from the TV camera at 1280x720, alone on an
 // empty root: the median frame time over the frames, the draw calls (one per
-// layer and one per outline pass: 21 in the gym) and the triangles submitted.
+// layer and one per outline pass in each block of the stands: 21 a block in
+// the gym) and the triangles submitted, each block at the detail its distance
+// from the camera asks for.
 // The crowd is animated (cheering, hype, an ola) so the vertex program does
 // its full work.
 #include <algorithm>

@@ -213,10 +213,13 @@ void CourtBuilder::_gym_floor(engine::Node* root) {
 void CourtBuilder::_gym_lines(engine::Node* root) {
     float hl = Court::half_length(), hw = Court::half_width();
     constexpr float THICKNESS = 0.01f;
+    // A centimetre-thin strip on the floor has no shadow to show; it would
+    // only cost the shadow pass a draw each.
+    constexpr bool NO_SHADOW = false;
     for (float x : {-hl, hl, 0.0f, -Court::ATTACK_LINE, Court::ATTACK_LINE})
-        _box(root, glm::vec3(LINE_WIDTH, THICKNESS, 2.0f * hw), glm::vec3(x, LINE_Y, 0.0f), WHITE);
+        _box(root, glm::vec3(LINE_WIDTH, THICKNESS, 2.0f * hw), glm::vec3(x, LINE_Y, 0.0f), WHITE, NO_SHADOW);
     for (float z : {-hw, hw})
-        _box(root, glm::vec3(2.0f * hl, THICKNESS, LINE_WIDTH), glm::vec3(0.0f, LINE_Y, z), WHITE);
+        _box(root, glm::vec3(2.0f * hl, THICKNESS, LINE_WIDTH), glm::vec3(0.0f, LINE_Y, z), WHITE, NO_SHADOW);
 }
 
 void CourtBuilder::_gym_net(engine::Node* root) {

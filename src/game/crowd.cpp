@@ -11,6 +11,7 @@
 #include "engine/render/shader_library.hpp"
 #include "engine/resource/multi_mesh.hpp"
 #include "engine/resource/primitive_meshes.hpp"
+#include "engine/scene/camera_3d.hpp"
 #include "src/game/feel.hpp"
 #include "src/player/look.hpp"
 
@@ -23,20 +24,51 @@ using engine::PrimitiveMeshes;
 using Surface = engine::Mesh::Surface;
 
 constexpr float TAU = 2.0f * std::numbers::pi_v<float>;
-// The spectators' own low-polygon shapes: the crowd is vertex bound.
-constexpr int CAPSULE_SEGMENTS = 8;
-constexpr int CAPSULE_RINGS = 2;
-constexpr int HEAD_SEGMENTS = 12;
-constexpr int HEAD_RINGS = 7;
 // The face and the sunglasses were drawn for a head of radius 0.32.
 constexpr float FACE_K = Crowd::HEAD_R / 0.32f;
 
-Surface capsule(float r, float h) {
-    return PrimitiveMeshes::capsule(r, std::max(h, 2.0f * r), CAPSULE_SEGMENTS, CAPSULE_RINGS);
+// Segments (around) and rings of each kind of shape at one detail. The
+// crowd is vertex bound: NEAR is its own low-polygon look, FAR the least
+// that still reads as the same shapes a stand away.
+struct Cut {
+    int capsule_segments, capsule_rings;
+    int head_segments, head_rings;
+    int hand_segments, hand_rings;
+    int dot_segments, dot_rings;  // eyes and cheeks
+    int lens_segments, lens_rings;
+    int brim_segments, pole_segments;
+};
+constexpr Cut CUTS[2] = {
+    {8, 2, 12, 7, 8, 5, 8, 4, 10, 5, 14, 6},
+    {6, 1, 8, 4, 6, 3, 4, 2, 6, 3, 8, 4},
+};
+
+Surface capsule(const Cut& cut, float r, float h) {
+    return PrimitiveMeshes::capsule(r, std::max(h, 2.0f * r), cut.capsule_segments, cut.capsule_rings);
 }
 
-Surface head_sphere(float r) {
-    return PrimitiveMeshes::sphere(r, HEAD_SEGMENTS, HEAD_RINGS);
+Surface head_sphere(const Cut& cut, float r) {
+    return PrimitiveMeshes::sphere(r, cut.head_segments, cut.head_rings);
+}
+
+// Which block a seat falls in: every seat of a stand faces the court the same
+// way, so the seat's facing (a quarter turn each) tells its stand; the long
+// stands along the sides are halved at the net, one team's half each.
+int block_key(const SpectatorSeat& seat) {
+    int facing = int(std::lround(seat.yaw / (0.25f * TAU)));
+    facing = ((facing % 4) + 4) % 4;
+    bool along_x = facing % 2 == 0;  // faces -z or +z: a side stand
+    return facing * 2 + (along_x && seat.pos.x >= 0.0f ? 1 : 0);
+}
+
+// The room a spectator takes around its seat point, cheering arms and the
+// flag held up included.
+constexpr glm::vec3 REACH_LOW{-0.9f, -0.7f, -0.9f};
+constexpr glm::vec3 REACH_HIGH{0.9f, 2.2f, 0.9f};
+
+float distance_to(const engine::Aabb& box, const glm::vec3& p) {
+    glm::vec3 nearest = glm::clamp(p, box.position, box.end());
+    return glm::length(p - nearest);
 }
 
 Color lightened_by(const Color& c, float amount) {
@@ -218,15 +250,16 @@ Surface Crowd::_merge(const std::vector<Piece>& pieces) {
     return out;
 }
 
-Surface Crowd::_face_mesh() {
+Surface Crowd::_face_mesh(Detail detail) {
+    const Cut& cut = CUTS[detail];
     const float k = FACE_K;
     const glm::vec3 head(0.0f, HEAD_Y, 0.0f);
     std::vector<Piece> pieces;
     for (float s : {-1.0f, 1.0f}) {
-        pieces.push_back(Piece{PrimitiveMeshes::sphere(0.045f * k, 8, 4),
+        pieces.push_back(Piece{PrimitiveMeshes::sphere(0.045f * k, cut.dot_segments, cut.dot_rings),
                                head + glm::vec3(0.11f * s, -0.03f, -0.29f) * k, glm::vec3(1.0f, 1.35f, 0.6f),
                                std::nullopt, FACE_INK});
-        pieces.push_back(Piece{PrimitiveMeshes::sphere(0.05f * k, 8, 4),
+        pieces.push_back(Piece{PrimitiveMeshes::sphere(0.05f * k, cut.dot_segments, cut.dot_rings),
                                head + glm::vec3(0.18f * s, -0.1f, -0.25f) * k, glm::vec3(1.0f, 0.55f, 0.35f),
                                std::nullopt, BLUSH});
     }
@@ -263,6 +296,8 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
                   engine::Rng& rng, bool beach) {
     _register_programs();
     const size_t n = seats.size();
+    // Both details of a layer from one recipe of shapes.
+    auto shapes = [](auto make) { return Shapes{make(CUTS[NEAR]), make(CUTS[FAR])}; };
     _people.assign(n, Spectator{});
     for (size_t i = 0; i < n; ++i) {
         Spectator& p = _people[i];
@@ -319,20 +354,26 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
     };
     auto everyone = ids_where([](const Spectator&) { return true; });
 
+    _make_blocks(seats);
     {
-        std::vector<Piece> legs;
-        for (float s : {-1.0f, 1.0f})
-            legs.push_back(Piece{capsule(0.075f, 0.3f), glm::vec3(0.09f * s, 0.15f, 0.0f)});
-        _layer("legs", _merge(legs), BODY, everyone, colors_of(everyone, [](auto& p) { return p.pants; }),
-               Variant::TOON);
-        _layer("torso",
-               _merge({Piece{capsule(BODY_R, 0.52f), glm::vec3(0.0f, 0.43f, 0.0f),
-                             glm::vec3(1.0f, 1.0f, 0.85f)}}),
+        _layer("legs", shapes([](const Cut& cut) {
+                   std::vector<Piece> legs;
+                   for (float s : {-1.0f, 1.0f})
+                       legs.push_back(Piece{capsule(cut, 0.075f, 0.3f), glm::vec3(0.09f * s, 0.15f, 0.0f)});
+                   return _merge(legs);
+               }),
+               BODY, everyone, colors_of(everyone, [](auto& p) { return p.pants; }), Variant::TOON);
+        _layer("torso", shapes([](const Cut& cut) {
+                   return _merge({Piece{capsule(cut, BODY_R, 0.52f), glm::vec3(0.0f, 0.43f, 0.0f),
+                                        glm::vec3(1.0f, 1.0f, 0.85f)}});
+               }),
                BODY, everyone, colors_of(everyone, [](auto& p) { return p.shirt; }), Variant::TOON);
-        _layer("head", _merge({Piece{head_sphere(HEAD_R), glm::vec3(0.0f, HEAD_Y, 0.0f)}}), HEAD, everyone,
-               colors_of(everyone, [](auto& p) { return p.skin; }), Variant::TOON);
-        _layer("face", _face_mesh(), HEAD, everyone, std::vector<Color>(n, Color(1.0f, 1.0f, 1.0f)),
-               Variant::FLAT);
+        _layer("head", shapes([](const Cut& cut) {
+                   return _merge({Piece{head_sphere(cut, HEAD_R), glm::vec3(0.0f, HEAD_Y, 0.0f)}});
+               }),
+               HEAD, everyone, colors_of(everyone, [](auto& p) { return p.skin; }), Variant::TOON);
+        _layer("face", Shapes{_face_mesh(NEAR), _face_mesh(FAR)}, HEAD, everyone,
+               std::vector<Color>(n, Color(1.0f, 1.0f, 1.0f)), Variant::FLAT);
     }
 
     for (Spectator& p : _people) {
@@ -344,78 +385,124 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
     }
     auto hair_of = [](auto& p) { return p.hair; };
     auto caps = ids_where([](const Spectator& p) { return p.hair_piece == 1; });
-    _layer("hair_cap",
-           _merge({Piece{head_sphere(HEAD_R * 1.078f), glm::vec3(0.0f, 1.016f, 0.028f),
-                         glm::vec3(1.0f, 0.85f, 1.0f)}}),
+    _layer("hair_cap", shapes([](const Cut& cut) {
+               return _merge({Piece{head_sphere(cut, HEAD_R * 1.078f), glm::vec3(0.0f, 1.016f, 0.028f),
+                                    glm::vec3(1.0f, 0.85f, 1.0f)}});
+           }),
            HEAD, caps, colors_of(caps, hair_of), Variant::TOON);
     auto afros = ids_where([](const Spectator& p) { return p.hair_piece == 2; });
-    _layer("afro",
-           _merge({Piece{head_sphere(0.37f), glm::vec3(0.0f, 1.11f, 0.11f), glm::vec3(1.08f, 0.92f, 0.95f)}}),
+    _layer("afro", shapes([](const Cut& cut) {
+               return _merge({Piece{head_sphere(cut, 0.37f), glm::vec3(0.0f, 1.11f, 0.11f),
+                                    glm::vec3(1.08f, 0.92f, 0.95f)}});
+           }),
            HEAD, afros, colors_of(afros, hair_of), Variant::TOON);
 
     if (beach) {
         for (Spectator& p : _people)
             if (p.hair_piece == 3 && rng.randf() < STRAW_CHANCE) p.hair_piece = 4;
         auto straws = ids_where([](const Spectator& p) { return p.hair_piece == 4; });
-        _layer("straw_hat",
-               _merge({Piece{head_sphere(HEAD_R * 1.04f), glm::vec3(0.0f, 1.05f, 0.02f),
-                             glm::vec3(1.0f, 0.8f, 1.0f)},
-                       Piece{PrimitiveMeshes::cylinder(0.5f, 0.52f, 0.04f, 14, 1),
-                             glm::vec3(0.0f, 1.07f, 0.0f)}}),
+        _layer("straw_hat", shapes([](const Cut& cut) {
+                   return _merge({Piece{head_sphere(cut, HEAD_R * 1.04f), glm::vec3(0.0f, 1.05f, 0.02f),
+                                        glm::vec3(1.0f, 0.8f, 1.0f)},
+                                  Piece{PrimitiveMeshes::cylinder(0.5f, 0.52f, 0.04f, cut.brim_segments, 1),
+                                        glm::vec3(0.0f, 1.07f, 0.0f)}});
+               }),
                HEAD, straws, std::vector<Color>(straws.size(), STRAW), Variant::TOON);
         for (Spectator& p : _people) p.sunglasses = rng.randf() < SUNGLASSES_CHANCE;
         auto glasses = ids_where([](const Spectator& p) { return p.sunglasses; });
-        const float k = FACE_K;
-        const glm::vec3 head(0.0f, HEAD_Y, 0.0f);
-        std::vector<Piece> lenses;
-        for (float s : {-1.0f, 1.0f})
-            lenses.push_back(Piece{PrimitiveMeshes::sphere(0.075f * k, 10, 5),
-                                   glm::vec3(0.11f * s, -0.02f, -0.3f) * k + head,
-                                   glm::vec3(1.0f, 0.8f, 0.35f)});
-        lenses.push_back(Piece{PrimitiveMeshes::box(glm::vec3(0.08f, 0.02f, 0.02f) * k),
-                               glm::vec3(0.0f, 0.0f, -0.315f) * k + head});
-        _layer("sunglasses", _merge(lenses), HEAD, glasses,
-               std::vector<Color>(glasses.size(), Color(0.08f, 0.08f, 0.1f)), Variant::FLAT);
+        _layer("sunglasses", shapes([](const Cut& cut) {
+                   const float k = FACE_K;
+                   const glm::vec3 head(0.0f, HEAD_Y, 0.0f);
+                   std::vector<Piece> lenses;
+                   for (float s : {-1.0f, 1.0f})
+                       lenses.push_back(Piece{
+                           PrimitiveMeshes::sphere(0.075f * k, cut.lens_segments, cut.lens_rings),
+                           glm::vec3(0.11f * s, -0.02f, -0.3f) * k + head, glm::vec3(1.0f, 0.8f, 0.35f)});
+                   lenses.push_back(Piece{PrimitiveMeshes::box(glm::vec3(0.08f, 0.02f, 0.02f) * k),
+                                          glm::vec3(0.0f, 0.0f, -0.315f) * k + head});
+                   return _merge(lenses);
+               }),
+               HEAD, glasses, std::vector<Color>(glasses.size(), Color(0.08f, 0.08f, 0.1f)), Variant::FLAT);
     }
 
     auto hats = ids_where([](const Spectator& p) { return p.hair_piece == 3; });
     const auto& tc = team_colors;
-    _layer(
-        "team_cap",
-        _merge(
-            {Piece{head_sphere(HEAD_R * 1.06f), glm::vec3(0.0f, 1.02f, 0.02f), glm::vec3(1.0f, 0.72f, 1.0f)},
-             Piece{PrimitiveMeshes::box(glm::vec3(0.3f, 0.035f, 0.24f)), glm::vec3(0.0f, 1.05f, -0.3f)}}),
-        HEAD, hats, colors_of(hats, [&](auto& p) { return tc[size_t(p.team)]; }), Variant::TOON);
+    _layer("team_cap", shapes([](const Cut& cut) {
+               return _merge({Piece{head_sphere(cut, HEAD_R * 1.06f), glm::vec3(0.0f, 1.02f, 0.02f),
+                                    glm::vec3(1.0f, 0.72f, 1.0f)},
+                              Piece{PrimitiveMeshes::box(glm::vec3(0.3f, 0.035f, 0.24f)),
+                                    glm::vec3(0.0f, 1.05f, -0.3f)}});
+           }),
+           HEAD, hats, colors_of(hats, [&](auto& p) { return tc[size_t(p.team)]; }), Variant::TOON);
 
-    std::vector<Piece> arms, sleeves, sticks;
-    for (float s : {-1.0f, 1.0f}) {
-        arms.push_back(Piece{capsule(0.062f, 0.3f), glm::vec3(0.24f * s, 0.445f, 0.0f)});
-        arms.push_back(Piece{PrimitiveMeshes::sphere(0.075f, 8, 5), glm::vec3(0.24f * s, 0.28f, 0.0f)});
-        sleeves.push_back(Piece{capsule(0.085f, 0.17f), glm::vec3(0.24f * s, 0.54f, 0.0f)});
-        glm::vec3 d = glm::normalize(glm::vec3(0.15f * s, -0.6f, -0.8f));
-        sticks.push_back(Piece{capsule(0.065f, 0.9f), glm::vec3(0.24f * s, 0.28f, 0.0f) + 0.38f * d,
-                               glm::vec3(1.0f), aim_y(d)});
-    }
-    _layer("arms", _merge(arms), ARM, everyone, colors_of(everyone, [](auto& p) { return p.skin; }),
-           Variant::TOON);
-    _layer("sleeves", _merge(sleeves), ARM, everyone, colors_of(everyone, [](auto& p) { return p.shirt; }),
-           Variant::TOON);
+    _layer("arms", shapes([](const Cut& cut) {
+               std::vector<Piece> arms;
+               for (float s : {-1.0f, 1.0f}) {
+                   arms.push_back(Piece{capsule(cut, 0.062f, 0.3f), glm::vec3(0.24f * s, 0.445f, 0.0f)});
+                   arms.push_back(Piece{PrimitiveMeshes::sphere(0.075f, cut.hand_segments, cut.hand_rings),
+                                        glm::vec3(0.24f * s, 0.28f, 0.0f)});
+               }
+               return _merge(arms);
+           }),
+           ARM, everyone, colors_of(everyone, [](auto& p) { return p.skin; }), Variant::TOON);
+    _layer("sleeves", shapes([](const Cut& cut) {
+               std::vector<Piece> sleeves;
+               for (float s : {-1.0f, 1.0f})
+                   sleeves.push_back(Piece{capsule(cut, 0.085f, 0.17f), glm::vec3(0.24f * s, 0.54f, 0.0f)});
+               return _merge(sleeves);
+           }),
+           ARM, everyone, colors_of(everyone, [](auto& p) { return p.shirt; }), Variant::TOON);
 
     for (Spectator& p : _people)
         p.stick = rng.randf() < 0.75 ? lightened_by(tc[size_t(p.team)], 0.15f) : Color(1.0f, 0.85f, 0.2f);
     auto stickers = ids_where([](const Spectator& p) { return p.mode == STICKS; });
-    _layer("sticks", _merge(sticks), ARM, stickers, colors_of(stickers, [](auto& p) { return p.stick; }),
-           Variant::TOON);
+    _layer("sticks", shapes([](const Cut& cut) {
+               std::vector<Piece> sticks;
+               for (float s : {-1.0f, 1.0f}) {
+                   glm::vec3 d = glm::normalize(glm::vec3(0.15f * s, -0.6f, -0.8f));
+                   sticks.push_back(Piece{capsule(cut, 0.065f, 0.9f),
+                                          glm::vec3(0.24f * s, 0.28f, 0.0f) + 0.38f * d, glm::vec3(1.0f),
+                                          aim_y(d)});
+               }
+               return _merge(sticks);
+           }),
+           ARM, stickers, colors_of(stickers, [](auto& p) { return p.stick; }), Variant::TOON);
     auto flags = ids_where([](const Spectator& p) { return p.mode == FLAG; });
-    _layer("flag_pole",
-           _merge({Piece{PrimitiveMeshes::cylinder(0.022f, 0.022f, 1.5f, 6, 1),
-                         glm::vec3(0.24f, 0.28f, 0.0f) + glm::vec3(0.0f, -0.6f, 0.0f)}}),
+    _layer("flag_pole", shapes([](const Cut& cut) {
+               return _merge({Piece{PrimitiveMeshes::cylinder(0.022f, 0.022f, 1.5f, cut.pole_segments, 1),
+                                    glm::vec3(0.24f, 0.28f, 0.0f) + glm::vec3(0.0f, -0.6f, 0.0f)}});
+           }),
            ARM, flags, std::vector<Color>(flags.size(), Color(0.3f, 0.3f, 0.34f)), Variant::NO_OUTLINE);
-    _layer("flag_cloth", _cloth_mesh(glm::vec3(0.24f, -0.52f, 0.0f), glm::vec2(0.8f, 0.5f)), CLOTH, flags,
+    Surface cloth = _cloth_mesh(glm::vec3(0.24f, -0.52f, 0.0f), glm::vec2(0.8f, 0.5f));
+    _layer("flag_cloth", Shapes{cloth, cloth}, CLOTH, flags,
            colors_of(flags, [&](auto& p) { return tc[size_t(p.team)]; }), Variant::CLOTH);
 }
 
-void Crowd::_layer(const std::string& name, Surface mesh, Part part, const std::vector<int>& ids,
+void Crowd::_make_blocks(const std::vector<SpectatorSeat>& seats) {
+    _block_of.assign(seats.size(), 0);
+    std::vector<int> block_of_key;
+    for (size_t i = 0; i < seats.size(); ++i) {
+        const Spectator& p = _people[i];
+        int key = block_key(seats[i]);
+        if (size_t(key) >= block_of_key.size()) block_of_key.resize(size_t(key) + 1, -1);
+        int& block = block_of_key[size_t(key)];
+        engine::Aabb reach{p.xform.origin + REACH_LOW, REACH_HIGH - REACH_LOW};
+        if (block < 0) {
+            block = int(_blocks.size());
+            Block b;
+            b.node = make_child<engine::Node3D>("Block" + std::to_string(block));
+            b.bounds = reach;
+            _blocks.push_back(b);
+        } else {
+            engine::Aabb& box = _blocks[size_t(block)].bounds;
+            box.expand_to(reach.position);
+            box.expand_to(reach.end());
+        }
+        _block_of[i] = block;
+    }
+}
+
+void Crowd::_layer(const std::string& name, Shapes shapes, Part part, const std::vector<int>& ids,
                    const std::vector<Color>& colors, Variant variant) {
     if (ids.empty()) return;
     const char* program = variant == Variant::FLAT    ? PROGRAM_FLAT
@@ -428,22 +515,43 @@ void Crowd::_layer(const std::string& name, Surface mesh, Part part, const std::
         outline->set_cull_mode(engine::Material::CullMode::FRONT);
         material->set_next_pass(outline);
     }
-    auto multimesh = engine::MultiMesh::create();
-    multimesh->set_mesh(engine::Mesh::from_surface(std::move(mesh), material));
-    multimesh->set_use_colors(true);
-    multimesh->set_use_custom_data(true);
-    multimesh->set_instance_count(int(ids.size()));
-    for (size_t k = 0; k < ids.size(); ++k) {
-        const Spectator& p = _people[size_t(ids[k])];
-        multimesh->set_instance_transform(int(k), p.xform);
-        multimesh->set_instance_color(int(k), colors[k]);
-        multimesh->set_instance_custom_data(int(k), p.custom);
+    Layer layer;
+    layer.name = name;
+    for (int detail : {NEAR, FAR})
+        layer.meshes[size_t(detail)] =
+            engine::Mesh::from_surface(std::move(shapes[size_t(detail)]), material);
+
+    // The layer's wearers block by block, each block keeping seat order.
+    std::vector<std::vector<size_t>> by_block(_blocks.size());
+    for (size_t k = 0; k < ids.size(); ++k) by_block[size_t(_block_of[size_t(ids[k])])].push_back(k);
+    const size_t index = _layer_list.size();
+    for (size_t b = 0; b < _blocks.size(); ++b) {
+        if (by_block[b].empty()) continue;
+        Block& block = _blocks[b];
+        auto multimesh = engine::MultiMesh::create();
+        multimesh->set_mesh(layer.meshes[size_t(block.detail)]);
+        multimesh->set_use_colors(true);
+        multimesh->set_use_custom_data(true);
+        multimesh->set_instance_count(int(by_block[b].size()));
+        std::vector<int> spectators;
+        for (size_t j = 0; j < by_block[b].size(); ++j) {
+            size_t k = by_block[b][j];
+            const Spectator& p = _people[size_t(ids[k])];
+            multimesh->set_instance_transform(int(j), p.xform);
+            multimesh->set_instance_color(int(j), colors[k]);
+            multimesh->set_instance_custom_data(int(j), p.custom);
+            spectators.push_back(ids[k]);
+        }
+        auto* node = block.node->make_child<engine::MultiMeshInstance3D>(name);
+        node->set_multimesh(std::move(multimesh));
+        node->set_material_override(material);
+        node->set_cast_shadow(false);
+        block.layers.emplace_back(node, index);
+        layer.nodes.push_back(node);
+        layer.spectators.push_back(std::move(spectators));
+        _layers.push_back(node);
     }
-    auto* node = make_child<engine::MultiMeshInstance3D>(name);
-    node->set_multimesh(std::move(multimesh));
-    node->set_material_override(material);
-    node->set_cast_shadow(false);
-    _layers.push_back(node);
+    _layer_list.push_back(std::move(layer));
     _layer_names.push_back(name);
 }
 
@@ -465,7 +573,8 @@ std::shared_ptr<engine::Material> Crowd::_material(Part part, const char* progra
 void Crowd::process(double delta) {
     time += delta;
     // The program measures the ball in world space; the show hands it in the venue's frame.
-    glm::vec3 world_ball = global_transform().xform(ball);
+    const engine::Transform3D venue = global_transform();
+    glm::vec3 world_ball = venue.xform(ball);
     for (const auto& material : _materials) {
         material->set_parameter("t", float(time));
         material->set_parameter("cheer", cheer);
@@ -474,12 +583,39 @@ void Crowd::process(double delta) {
         material->set_parameter("ola_pos", ola_pos);
         material->set_parameter("ola_amp", ola_amp);
     }
+    if (const engine::Camera3D* camera = engine::Camera3D::current_of_world(this))
+        choose_detail(venue.xform_inv(camera->global_position()));
 }
 
-engine::MultiMeshInstance3D* Crowd::layer(const std::string& name) const {
-    for (size_t i = 0; i < _layer_names.size(); ++i)
-        if (_layer_names[i] == name) return _layers[i];
+void Crowd::choose_detail(const glm::vec3& viewer) {
+    for (Block& block : _blocks) {
+        Detail wanted = distance_to(block.bounds, viewer) > FAR_DETAIL_DISTANCE ? FAR : NEAR;
+        if (wanted == block.detail) continue;
+        block.detail = wanted;
+        for (auto& [node, layer] : block.layers)
+            node->multimesh()->set_mesh(_layer_list[layer].meshes[size_t(wanted)]);
+    }
+}
+
+const Crowd::Layer* Crowd::_find(const std::string& name) const {
+    for (const Layer& layer : _layer_list)
+        if (layer.name == name) return &layer;
     return nullptr;
+}
+
+std::vector<Crowd::Instance> Crowd::layer_instances(const std::string& name) const {
+    std::vector<Instance> out;
+    const Layer* layer = _find(name);
+    if (!layer) return out;
+    for (size_t n = 0; n < layer->nodes.size(); ++n) {
+        const engine::MultiMesh& mm = *layer->nodes[n]->multimesh();
+        for (int k = 0; k < mm.instance_count(); ++k)
+            out.push_back(Instance{layer->spectators[n][size_t(k)], mm.instance_transform(k),
+                                   mm.instance_color(k), mm.instance_custom_data(k)});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Instance& a, const Instance& b) { return a.spectator < b.spectator; });
+    return out;
 }
 
 int Crowd::draw_count() const {

@@ -10,6 +10,7 @@
 
 #include "engine/core/rng.hpp"
 #include "engine/math/color.hpp"
+#include "engine/resource/aabb.hpp"
 #include "engine/resource/material.hpp"
 #include "engine/resource/mesh.hpp"
 #include "engine/scene/multi_mesh_instance_3d.hpp"
@@ -70,6 +71,23 @@ public:
         engine::Color color{1.0f, 1.0f, 1.0f, 1.0f};
     };
 
+    // How finely a layer's shapes are cut. NEAR is the crowd's own look; FAR
+    // draws the same shapes with fewer segments for stands far enough away
+    // that the difference is under a pixel or so.
+    enum Detail { NEAR = 0, FAR = 1 };
+    // Beyond this distance from the camera (to the nearest point of its block)
+    // a block of spectators is drawn at FAR detail: a head there spans under
+    // 30 pixels of a 720-line picture and its coarser outline strays about one.
+    static constexpr float FAR_DETAIL_DISTANCE = 15.0f;
+
+    // One spectator's instance in a layer.
+    struct Instance {
+        int spectator = 0;
+        engine::Transform3D xform;
+        engine::Color color;
+        glm::vec4 custom{0.0f};
+    };
+
     // The frame inputs the vertex program reads, for the processor-side mirror.
     struct Inputs {
         float t = 0.0f;
@@ -87,8 +105,13 @@ public:
     void build(const std::vector<SpectatorSeat>& seats, const std::array<engine::Color, 2>& team_colors,
                engine::Rng& rng, bool beach = false);
 
-    // Advances the crowd's clock and writes the frame inputs into every material.
+    // Advances the crowd's clock, writes the frame inputs into every material
+    // and picks each block's detail for the current camera.
     void process(double delta) override;
+
+    // Draws each block at NEAR or FAR detail by its distance from `viewer`
+    // (in the crowd's own frame).
+    void choose_detail(const glm::vec3& viewer);
 
     // Set every frame by the venue show.
     glm::vec2 cheer{0.0f};
@@ -98,14 +121,24 @@ public:
     float ola_amp = 0.0f;
     double time = 0.0;
 
-    // The layers in the order they were made, and their instanced nodes.
+    // The layers in the order they were made, and every instanced node of
+    // every layer (one per block that has someone wearing it), layer by layer.
     const std::vector<std::string>& layer_names() const { return _layer_names; }
     const std::vector<engine::MultiMeshInstance3D*>& layers() const { return _layers; }
-    engine::MultiMeshInstance3D* layer(const std::string& name) const;
+    bool has_layer(const std::string& name) const { return _find(name) != nullptr; }
+    // A layer's instances over all blocks, in seat order; empty for no layer.
+    std::vector<Instance> layer_instances(const std::string& name) const;
+    // The spectators are split into blocks of neighbouring seats, each with
+    // its own node per layer and tight bounds, so a block out of view can be
+    // left out as a whole.
+    int block_count() const { return int(_blocks.size()); }
+    const engine::Aabb& block_bounds(int block) const { return _blocks[size_t(block)].bounds; }
+    Detail block_detail(int block) const { return _blocks[size_t(block)].detail; }
     const std::vector<std::shared_ptr<engine::Material>>& materials() const { return _materials; }
-    // One draw per layer and one per outline pass.
+    // One draw per layer node and one per outline pass, every block in view.
     int draw_count() const;
-    // Triangles of one frame's crowd, every instance and outline pass included.
+    // Triangles of one frame's crowd at the blocks' current detail, every
+    // instance and outline pass included.
     int64_t triangle_count() const;
 
     // The vertex program's motion of one model-space vertex (with its normal
@@ -115,11 +148,28 @@ public:
                              const engine::Transform3D& instance, const Inputs& in);
 
     static engine::Mesh::Surface _merge(const std::vector<Piece>& pieces);
-    static engine::Mesh::Surface _face_mesh();
+    static engine::Mesh::Surface _face_mesh(Detail detail = NEAR);
     static engine::Mesh::Surface _cloth_mesh(const glm::vec3& at, const glm::vec2& size);
 
 private:
     enum class Variant { TOON, NO_OUTLINE, FLAT, CLOTH };
+
+    // One layer's shapes at both details.
+    using Shapes = std::array<engine::Mesh::Surface, 2>;
+
+    struct Layer {
+        std::string name;
+        std::array<std::shared_ptr<engine::Mesh>, 2> meshes;
+        std::vector<engine::MultiMeshInstance3D*> nodes;
+        std::vector<std::vector<int>> spectators;  // per node, in instance order
+    };
+
+    struct Block {
+        engine::Node3D* node = nullptr;
+        engine::Aabb bounds;
+        Detail detail = NEAR;
+        std::vector<std::pair<engine::MultiMeshInstance3D*, size_t>> layers;  // node and its layer
+    };
 
     struct Spectator {
         engine::Transform3D xform;
@@ -131,12 +181,17 @@ private:
         bool sunglasses = false;
     };
 
-    void _layer(const std::string& name, engine::Mesh::Surface mesh, Part part, const std::vector<int>& ids,
+    void _make_blocks(const std::vector<SpectatorSeat>& seats);
+    void _layer(const std::string& name, Shapes shapes, Part part, const std::vector<int>& ids,
                 const std::vector<engine::Color>& colors, Variant variant);
+    const Layer* _find(const std::string& name) const;
     std::shared_ptr<engine::Material> _material(Part part, const char* program);
     static void _register_programs();
 
     std::vector<Spectator> _people;
+    std::vector<int> _block_of;  // per spectator
+    std::vector<Block> _blocks;
+    std::vector<Layer> _layer_list;
     std::vector<std::string> _layer_names;
     std::vector<engine::MultiMeshInstance3D*> _layers;
     std::vector<std::shared_ptr<engine::Material>> _materials;

@@ -45,7 +45,39 @@ MaterialPtr store(const std::string& key, MaterialPtr material,
     return material;
 }
 
+// The vertex-painted twin of every plain colour material, by its identity.
+std::unordered_map<const engine::Material*, MaterialPtr>& painted_twins() {
+    static auto* twins = new std::unordered_map<const engine::Material*, MaterialPtr>();
+    return *twins;
+}
+
+// One twin per kind: the colour lives in the vertices, and a toon colour's
+// shade is already in its albedo.
+MaterialPtr painted_twin(bool outline, bool flat, bool thin) {
+    std::string key = std::string("painted|") + flag(outline) + "|" + flag(flat) + "|" + flag(thin);
+    if (MaterialPtr hit = find(key)) return hit;
+    auto mat = engine::Material::create();
+    if (flat) {
+        mat->set_kind(engine::Material::Kind::UNSHADED);
+    } else {
+        ChibiMaterials::_toon(*mat);
+    }
+    mat->set_albedo(engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
+    mat->set_vertex_colors(true);
+    if (outline)
+        mat->set_next_pass(thin ? ChibiMaterials::_outline_thin_material()
+                                : ChibiMaterials::outline_material());
+    return store(key, mat);
+}
+
 }  // namespace
+
+std::shared_ptr<engine::Material> ChibiMaterials::vertex_painted(
+    const std::shared_ptr<engine::Material>& plain) {
+    if (!plain) return nullptr;
+    auto it = painted_twins().find(plain.get());
+    return it == painted_twins().end() ? nullptr : it->second;
+}
 
 std::string ChibiMaterials::color_key(const engine::Color& c) {
     std::string hex = c.to_hex(true);
@@ -102,6 +134,7 @@ std::shared_ptr<engine::Material> ChibiMaterials::toon_material(const engine::Co
         _toon(*mat);
     }
     if (outline) mat->set_next_pass(thin ? _outline_thin_material() : outline_material());
+    painted_twins()[mat.get()] = painted_twin(outline, flat, thin);
     return store(key, mat);
 }
 

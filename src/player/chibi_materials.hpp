@@ -23,6 +23,12 @@ public:
     // parts are unshaded and take c as it is.
     static std::shared_ptr<engine::Material> toon_material(const engine::Color& c, bool outline = true,
                                                            bool flat = false, bool thin = false);
+    // The material that draws a part of a plain toon_material colour as
+    // vertex colours: white albedo, the same lighting and outline, so parts of
+    // many colours and one kind can share one surface of a merged mesh with
+    // their colours written into the vertices (the colour to write is the
+    // plain material's albedo). Null for any other material.
+    static std::shared_ptr<engine::Material> vertex_painted(const std::shared_ptr<engine::Material>& plain);
     // The one thick ink outline (an inverted hull), also the next pass of the
     // match ball and of the beach props.
     static std::shared_ptr<engine::Material> outline_material();

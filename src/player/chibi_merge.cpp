@@ -10,6 +10,7 @@
 
 #include "engine/scene/label_3d.hpp"
 #include "engine/scene/mesh_instance_3d.hpp"
+#include "src/player/chibi_materials.hpp"
 #include "src/player/chibi_mesh.hpp"
 
 namespace tarku {
@@ -86,6 +87,7 @@ bool is_plain_3d(engine::Node* child) {
 
 struct MaterialGroup {
     MaterialPtr material;
+    bool painted = false;  // the parts' colours go into the vertices
     std::vector<engine::MeshInstance3D*> parts;
 };
 
@@ -95,8 +97,16 @@ struct ShadowGroup {
     int part_count = 0;
 };
 
+MaterialPtr material_of(engine::MeshInstance3D* part) {
+    return part->material_override() ? part->material_override() : part->active_material(0);
+}
+
 void add_part(std::vector<ShadowGroup>& groups, engine::MeshInstance3D* part) {
-    MaterialPtr material = part->material_override() ? part->material_override() : part->active_material(0);
+    MaterialPtr material = material_of(part);
+    // Plain colours of one kind share a surface, each part's colour painted
+    // on its vertices: a segment is drawn in a few calls, not one per colour.
+    MaterialPtr painted = ChibiMaterials::vertex_painted(material);
+    if (painted) material = painted;
     auto shadow = std::find_if(groups.begin(), groups.end(),
                                [&](const ShadowGroup& g) { return g.cast_shadow == part->cast_shadow(); });
     if (shadow == groups.end()) {
@@ -106,14 +116,14 @@ void add_part(std::vector<ShadowGroup>& groups, engine::MeshInstance3D* part) {
     auto group = std::find_if(shadow->materials.begin(), shadow->materials.end(),
                               [&](const MaterialGroup& g) { return g.material == material; });
     if (group == shadow->materials.end()) {
-        shadow->materials.push_back(MaterialGroup{material, {}});
+        shadow->materials.push_back(MaterialGroup{material, painted != nullptr, {}});
         group = shadow->materials.end() - 1;
     }
     group->parts.push_back(part);
     ++shadow->part_count;
 }
 
-void append_part(engine::Mesh::Surface& into, engine::MeshInstance3D* part) {
+void append_part(engine::Mesh::Surface& into, engine::MeshInstance3D* part, bool painted) {
     RotationScale rs = split_basis(part->basis());
     MeshPtr scaled = ChibiMerge::_scaled_mesh(part->mesh(), rs.scale);
     const engine::Mesh::Surface& from = *scaled->surface(0);
@@ -125,6 +135,7 @@ void append_part(engine::Mesh::Surface& into, engine::MeshInstance3D* part) {
                                                     : rs.rotation * from.normals[i]);
         into.uvs.push_back(from.uvs.empty() ? glm::vec2(0.0f) : from.uvs[i]);
     }
+    if (painted) into.colors.resize(into.positions.size(), material_of(part)->albedo().to_vec4());
     for (uint32_t index : from.indices) into.indices.push_back(base + index);
 }
 
@@ -133,7 +144,7 @@ void merge_group(engine::Node* node, const ShadowGroup& group) {
     for (const MaterialGroup& mg : group.materials) {
         engine::Mesh::Surface surface;
         for (engine::MeshInstance3D* part : mg.parts) {
-            append_part(surface, part);
+            append_part(surface, part, mg.painted);
             node->remove_child(part);  // freed here
         }
         surface.material = mg.material;

@@ -11,7 +11,8 @@
 namespace tarku {
 
 // Joins the static parts of a built character into a few meshes per joint
-// segment (one per shadow setting, one surface per material), so a
+// segment (one per shadow setting, one surface per material, and one for all
+// the plain colours of a kind, painted on the vertices), so a
 // character is drawn with a handful of meshes per limb while every segment
 // still moves on its own. Parts an animation moves or recolours alone carry
 // the mark KEEP and stay separate nodes, as do labels and hidden parts.

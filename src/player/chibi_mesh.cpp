@@ -99,12 +99,25 @@ std::shared_ptr<engine::Mesh> ChibiMesh::_cached(const std::string& key, Make&& 
 
 // --- platform primitives ---------------------------------------------------------
 
+int ChibiMesh::round_segments(float r, int most) {
+    static constexpr int FEWEST = 8;
+    r = std::abs(r);
+    if (!(r > ROUND_TOLERANCE)) return std::min(FEWEST, most);
+    // A chord of a circle of radius r strays r (1 - cos(pi / n)) from it.
+    float needed = PI / std::acos(1.0f - ROUND_TOLERANCE / r);
+    int n = int(std::ceil(needed / 4.0f - 1e-4f)) * 4;
+    return std::clamp(n, std::min(FEWEST, most), most);
+}
+
 std::shared_ptr<engine::Mesh> ChibiMesh::sphere(float r) {
-    return _cached(make_key("s", key_number(r)),
-                   [&] { return engine::PrimitiveMeshes::make(engine::PrimitiveMeshes::sphere(r, 32, 16)); });
+    int around = round_segments(r, 32);
+    return _cached(make_key("s", key_number(r)), [&] {
+        return engine::PrimitiveMeshes::make(engine::PrimitiveMeshes::sphere(r, around, around / 2));
+    });
 }
 
 std::shared_ptr<engine::Mesh> ChibiMesh::cylinder(float top, float bottom, float h, int radial) {
+    if (radial == AUTO) radial = round_segments(std::max(std::abs(top), std::abs(bottom)), 24);
     return _cached(make_key("c", key_number(top), key_number(bottom), key_number(h), key_int(radial)), [&] {
         return engine::PrimitiveMeshes::make(engine::PrimitiveMeshes::cylinder(top, bottom, h, radial, 1));
     });
@@ -158,6 +171,9 @@ std::shared_ptr<engine::Mesh> ChibiMesh::_lathe_mesh(const std::vector<glm::vec2
 }
 
 std::shared_ptr<engine::Mesh> ChibiMesh::capsule(float r, float h, int radial, int arc) {
+    if (radial == AUTO) radial = round_segments(r, 24);
+    // The end caps keep the kit's ratio of 8 steps a quarter turn to 24 around.
+    if (arc == AUTO) arc = std::max(2, radial / 3);
     return lathe(capsule_profile(r, h, arc), radial);
 }
 

@@ -27,16 +27,32 @@ public:
     static constexpr float TAU = 6.28318530717958647692f;
     static constexpr float PI = 3.14159265358979323846f;
 
-    // Platform primitives with the kit's settings.
+    // Segment counts of round parts left to the kit: as many as the part's
+    // size needs, see round_segments.
+    static constexpr int AUTO = -1;
+    // The farthest a round part's outline may stray from the true circle, in
+    // rig units: what the head's 32 segments give it. A smaller part needs
+    // fewer segments for the same smoothness on screen, in every view up to
+    // the dressing room's close-up.
+    static constexpr float ROUND_TOLERANCE = 0.0016f;
+
+    // Segments around a circle of radius r that keep its outline within
+    // ROUND_TOLERANCE: a multiple of 4 (so front, back and sides keep a
+    // vertex each), at least 8 and at most `most`.
+    static int round_segments(float r, int most);
+
+    // Platform primitives with the kit's settings; a sphere gets the segments
+    // its radius needs (32 around and 16 rings at the head's size).
     static std::shared_ptr<engine::Mesh> sphere(float r);
-    static std::shared_ptr<engine::Mesh> cylinder(float top, float bottom, float h, int radial = 24);
+    static std::shared_ptr<engine::Mesh> cylinder(float top, float bottom, float h, int radial = AUTO);
     static std::shared_ptr<engine::Mesh> box(float x, float y, float z);
 
     // Surface of revolution about y of a profile listed bottom to top (x = the
     // distance from the axis). Phi 0 is the front (+z), pi/2 is +x.
     static std::shared_ptr<engine::Mesh> lathe(const std::vector<glm::vec2>& points, int segments,
                                                float phi_start = 0.0f, float phi_length = TAU);
-    static std::shared_ptr<engine::Mesh> capsule(float r, float h, int radial = 24, int arc = 8);
+    // AUTO segments: up to 24 around and 8 steps per end cap, as the radius needs.
+    static std::shared_ptr<engine::Mesh> capsule(float r, float h, int radial = AUTO, int arc = AUTO);
     static std::vector<glm::vec2> capsule_profile(float r, float h, int arc = 8);
     static std::shared_ptr<engine::Mesh> sphere_part(float r, int w_seg, int h_seg, float phi_start = 0.0f,
                                                      float phi_length = TAU, float theta_start = 0.0f,

@@ -197,6 +197,24 @@ TEST_P(GymCourt, EveryPartHasAMaterialOfItsOwn) {
     EXPECT_EQ(parts, 4 + 7 + 4 + 5 + 12 + 6 + 32 + 8);
 }
 
+TEST_P(GymCourt, OnlyWhatStandsOffTheFloorCastsAShadow) {
+    Court::setup(GetParam());
+    engine::Node3D root("Arena");
+    CourtBuilder::build(&root);
+    int casters = 0;
+    for (const auto* part : parts_of(&root)) {
+        engine::Aabb b = world_bounds(*part);
+        // Floors and lines lie within a few centimetres of the floor: any shadow
+        // they cast would fall under themselves.
+        if (b.end().y < 0.05f) {
+            EXPECT_FALSE(part->cast_shadow()) << "flat part at " << b.center().x;
+        }
+        casters += part->cast_shadow();
+    }
+    // The posts, the net and its band, and the stands' rows.
+    EXPECT_EQ(casters, 4 + 32 + 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(TeamSizes, GymCourt, ::testing::Values(1, 2, 3, 4, 5, 6));
 
 struct Tape {

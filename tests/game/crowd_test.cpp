@@ -12,6 +12,7 @@
 
 #include "engine/core/rng.hpp"
 #include "engine/resource/multi_mesh.hpp"
+#include "engine/scene/camera_3d.hpp"
 #include "src/game/arena_fx.hpp"
 #include "src/game/court.hpp"
 #include "src/game/court_builder.hpp"
@@ -30,20 +31,20 @@ std::vector<SpectatorSeat> venue_seats(int team_size, int arena) {
     return seats;
 }
 
-// FNV-1a over the bytes of every instance of every layer, in layer order.
+// FNV-1a over the bytes of every instance of every layer, in layer order and
+// seat order, whichever block an instance is drawn in.
 uint64_t fingerprint(const Crowd& crowd) {
     uint64_t h = 1469598103934665603ULL;
     auto mix = [&](const void* data, size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
         for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ULL;
     };
-    for (const auto* layer : crowd.layers()) {
-        const auto& mm = *layer->multimesh();
-        for (int i = 0; i < mm.instance_count(); ++i) {
+    for (const std::string& name : crowd.layer_names()) {
+        for (const Crowd::Instance& instance : crowd.layer_instances(name)) {
             // Rounded, so the pin does not hang on the last bit of a sine.
-            engine::Transform3D x = mm.instance_transform(i);
-            engine::Color c = mm.instance_color(i);
-            glm::vec4 d = mm.instance_custom_data(i);
+            const engine::Transform3D& x = instance.xform;
+            const engine::Color& c = instance.color;
+            const glm::vec4& d = instance.custom;
             float values[] = {x.origin.x, x.origin.y, x.origin.z, x.basis[0][0], x.basis[0][2], c.r,
                               c.g,        c.b,        d.x,        d.y,           d.z,           d.w};
             for (float v : values) {
@@ -86,27 +87,31 @@ protected:
     static inline std::vector<SpectatorSeat>* beach = nullptr;
 };
 
-TEST_F(CrowdBuild, GymHasItsTwelveLayersInOrderAndTwentyOneDraws) {
+TEST_F(CrowdBuild, GymHasItsTwelveLayersInOrderAndTwentyOneDrawsABlock) {
     Built b;
     build_into(b, *gym, false);
     const std::vector<std::string> expected{"legs",     "torso",  "head",      "face",
                                             "hair_cap", "afro",   "team_cap",  "arms",
                                             "sleeves",  "sticks", "flag_pole", "flag_cloth"};
     EXPECT_EQ(b.crowd.layer_names(), expected);
-    EXPECT_EQ(b.crowd.draw_count(), 21);
+    // The two side stands halved at the net and the two end stands.
+    ASSERT_EQ(b.crowd.block_count(), 6);
+    EXPECT_EQ(b.crowd.draw_count(), 21 * 6);
     EXPECT_EQ(b.crowd.materials().size(), 21u);
-    EXPECT_EQ(b.crowd.layer("legs")->multimesh()->instance_count(), int(gym->size()));
+    EXPECT_EQ(b.crowd.layer_instances("legs").size(), gym->size());
     for (const auto* layer : b.crowd.layers()) EXPECT_FALSE(layer->cast_shadow());
 }
 
-TEST_F(CrowdBuild, BeachAddsStrawHatsAndSunglassesForTwentyFourDraws) {
+TEST_F(CrowdBuild, BeachAddsStrawHatsAndSunglassesForTwentyFourDrawsABlock) {
     Built b;
     build_into(b, *beach, true);
     const std::vector<std::string> expected{"legs",    "torso",     "head",       "face",      "hair_cap",
                                             "afro",    "straw_hat", "sunglasses", "team_cap",  "arms",
                                             "sleeves", "sticks",    "flag_pole",  "flag_cloth"};
     EXPECT_EQ(b.crowd.layer_names(), expected);
-    EXPECT_EQ(b.crowd.draw_count(), 24);
+    ASSERT_EQ(b.crowd.block_count(), 4);
+    EXPECT_EQ(b.crowd.draw_count(), 24 * 4);
+    EXPECT_EQ(b.crowd.materials().size(), 24u);
 }
 
 TEST_F(CrowdBuild, DrawSequenceForSeedElevenIsPinned) {
@@ -130,33 +135,129 @@ TEST_F(CrowdBuild, SameInputsGiveTheSameCrowd) {
     EXPECT_EQ(fingerprint(a.crowd), fingerprint(b.crowd));
 }
 
+TEST_F(CrowdBuild, BlocksHoldOneStandPieceEachAndEverySpectatorOnce) {
+    for (bool beach : {false, true}) {
+        SCOPED_TRACE(beach ? "beach" : "gym");
+        const std::vector<SpectatorSeat>& seats = beach ? *CrowdBuild::beach : *gym;
+        Built b;
+        build_into(b, seats, beach);
+        for (const auto* node : b.crowd.layers()) {
+            auto* block = dynamic_cast<const engine::Node3D*>(node->parent());
+            ASSERT_NE(block, nullptr);
+            int index = std::stoi(block->name().substr(std::strlen("Block")));
+            const engine::Aabb& box = b.crowd.block_bounds(index);
+            const auto& mm = *node->multimesh();
+            bool first_yaw = true;
+            float yaw = 0.0f;
+            for (int i = 0; i < mm.instance_count(); ++i) {
+                glm::vec3 p = mm.instance_transform(i).origin;
+                EXPECT_TRUE(box.contains(p)) << node->name() << " in block " << index;
+                // One stand: every seat of a block faces the same way, and a
+                // side stand's half stays on its side of the net.
+                float facing =
+                    std::atan2(mm.instance_transform(i).basis[2].x, mm.instance_transform(i).basis[2].z);
+                if (first_yaw) yaw = facing, first_yaw = false;
+                EXPECT_LT(std::abs(std::remainder(facing - yaw, 2.0f * 3.14159265f)), 0.45f);
+            }
+        }
+        int in_legs = 0;
+        for (const auto* node : b.crowd.layers())
+            if (node->name() == "legs") in_legs += node->multimesh()->instance_count();
+        EXPECT_EQ(in_legs, int(seats.size()));
+        EXPECT_EQ(b.crowd.layer_instances("legs").size(), seats.size());
+    }
+}
+
+TEST_F(CrowdBuild, FarBlocksSwitchToTheCoarserCutOfTheSameShapes) {
+    Built b;
+    build_into(b, *gym, false);
+    // Built at near detail; a camera far above the hall sees every block from afar.
+    for (int i = 0; i < b.crowd.block_count(); ++i) EXPECT_EQ(b.crowd.block_detail(i), Crowd::NEAR);
+    const int64_t near = b.crowd.triangle_count();
+    b.crowd.choose_detail(glm::vec3(0.0f, 200.0f, 0.0f));
+    for (int i = 0; i < b.crowd.block_count(); ++i) EXPECT_EQ(b.crowd.block_detail(i), Crowd::FAR);
+    const int64_t far = b.crowd.triangle_count();
+    EXPECT_LT(far, near / 2);
+    // Same instances, same draws; each shape keeps its size.
+    EXPECT_EQ(b.crowd.draw_count(), 21 * 6);
+    EXPECT_EQ(fingerprint(b.crowd), PINNED_GYM);
+
+    // Standing in front of one block brings that block, and only the blocks
+    // within reach, back to near detail.
+    const engine::Aabb& first = b.crowd.block_bounds(0);
+    glm::vec3 viewer = first.center() + glm::vec3(0.0f, first.size.y, 0.0f);
+    b.crowd.choose_detail(viewer);
+    EXPECT_EQ(b.crowd.block_detail(0), Crowd::NEAR);
+    int far_blocks = 0;
+    for (int i = 0; i < b.crowd.block_count(); ++i) far_blocks += b.crowd.block_detail(i) == Crowd::FAR;
+    EXPECT_GT(far_blocks, 0);
+    EXPECT_GT(b.crowd.triangle_count(), far);
+    EXPECT_LT(b.crowd.triangle_count(), near);
+}
+
+TEST(CrowdEdges, EachFramePicksTheDetailForTheCurrentCamera) {
+    engine::Node3D world("World");
+    auto* crowd = world.make_child<Crowd>();
+    engine::Rng rng(ArenaFx::CROWD_SEED);
+    crowd->build({{{-3.0f, 1.0f, 10.0f}, 0.0f}, {{3.0f, 1.0f, 10.0f}, 0.0f}}, ArenaFx::TEAM_COLORS, rng);
+    auto* camera = world.make_child<engine::Camera3D>("Camera");
+    camera->make_current();
+    camera->set_position(glm::vec3(0.0f, 3.0f, 16.0f));
+    crowd->process(1.0 / 60.0);
+    for (int i = 0; i < crowd->block_count(); ++i) EXPECT_EQ(crowd->block_detail(i), Crowd::NEAR);
+    camera->set_position(glm::vec3(0.0f, 10.0f, -30.0f));
+    crowd->process(1.0 / 60.0);
+    for (int i = 0; i < crowd->block_count(); ++i) EXPECT_EQ(crowd->block_detail(i), Crowd::FAR);
+}
+
+TEST(CrowdMeshes, FarCutKeepsEachLayersShapeWithinAFewCentimetres) {
+    engine::Rng rng(ArenaFx::CROWD_SEED);
+    Crowd crowd;
+    crowd.build({{{-3.0f, 1.0f, 10.0f}, 0.0f}}, ArenaFx::TEAM_COLORS, rng);
+    auto* node = crowd.layers().front();
+    const auto near_mesh = node->multimesh()->mesh();
+    crowd.choose_detail(glm::vec3(0.0f, 200.0f, 0.0f));
+    const auto far_mesh = node->multimesh()->mesh();
+    ASSERT_NE(near_mesh, far_mesh);
+    EXPECT_LT(far_mesh->surface(0)->triangle_count(), near_mesh->surface(0)->triangle_count());
+    // The coarse cut lies inside the fine one: its corners sit on the same
+    // round shapes, its faces a little inside.
+    engine::Aabb n = near_mesh->aabb(), f = far_mesh->aabb();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(n.position[axis], f.position[axis], 0.03f);
+        EXPECT_NEAR(n.end()[axis], f.end()[axis], 0.03f);
+    }
+    EXPECT_EQ(far_mesh->surface_material(0), near_mesh->surface_material(0));
+}
+
 TEST_F(CrowdBuild, ShareOfLooksFollowsTheirChances) {
     Built b;
     build_into(b, *beach, true);
-    const auto& legs = *b.crowd.layer("legs")->multimesh();
-    const auto& torso = *b.crowd.layer("torso")->multimesh();
+    const auto legs = b.crowd.layer_instances("legs");
+    const auto torso = b.crowd.layer_instances("torso");
+    ASSERT_EQ(legs.size(), torso.size());
     int team_shirts = 0, sticks = 0, flags = 0;
-    for (int i = 0; i < torso.instance_count(); ++i) {
-        int team = int(torso.instance_custom_data(i).y);
-        if (torso.instance_color(i) == ArenaFx::TEAM_COLORS[size_t(team)]) ++team_shirts;
-        int mode = int(std::floor(torso.instance_custom_data(i).w + 0.001f));
+    for (size_t i = 0; i < torso.size(); ++i) {
+        int team = int(torso[i].custom.y);
+        if (torso[i].color == ArenaFx::TEAM_COLORS[size_t(team)]) ++team_shirts;
+        int mode = int(std::floor(torso[i].custom.w + 0.001f));
         sticks += mode == Crowd::STICKS;
         flags += mode == Crowd::FLAG;
         // Team by the side of the net, the ola angle in laps, the energy in [0.3, 0.95).
-        glm::vec4 d = legs.instance_custom_data(i);
-        EXPECT_EQ(d.y, legs.instance_transform(i).origin.x < 0.0f ? 0.0f : 1.0f);
+        glm::vec4 d = legs[i].custom;
+        EXPECT_EQ(d.y, legs[i].xform.origin.x < 0.0f ? 0.0f : 1.0f);
         EXPECT_GE(d.z, 0.0f);
         EXPECT_LT(d.z, 1.0f);
         float energy = d.w - std::floor(d.w + 0.001f);
         EXPECT_GE(energy, 0.29f);
         EXPECT_LT(energy, 0.95f);
     }
-    double n = torso.instance_count();
+    double n = double(torso.size());
     EXPECT_NEAR(team_shirts / n, 0.45, 0.08);
     EXPECT_NEAR(sticks / n, 0.2, 0.07);
     EXPECT_NEAR(flags / n, 0.08, 0.05);
-    EXPECT_EQ(b.crowd.layer("sticks")->multimesh()->instance_count(), sticks);
-    EXPECT_EQ(b.crowd.layer("flag_cloth")->multimesh()->instance_count(), flags);
+    EXPECT_EQ(int(b.crowd.layer_instances("sticks").size()), sticks);
+    EXPECT_EQ(int(b.crowd.layer_instances("flag_cloth").size()), flags);
 }
 
 TEST(CrowdEdges, NoSeatsBuildNoLayersAndPlainCrowdsHaveNoProps) {
@@ -164,6 +265,7 @@ TEST(CrowdEdges, NoSeatsBuildNoLayersAndPlainCrowdsHaveNoProps) {
     engine::Rng rng(ArenaFx::CROWD_SEED);
     empty.build({}, ArenaFx::TEAM_COLORS, rng);
     EXPECT_TRUE(empty.layers().empty());
+    EXPECT_EQ(empty.block_count(), 0);
     EXPECT_EQ(empty.draw_count(), 0);
 
     // Find one seat whose spectator draws no sticks and no flag.
@@ -171,9 +273,9 @@ TEST(CrowdEdges, NoSeatsBuildNoLayersAndPlainCrowdsHaveNoProps) {
         Crowd one;
         engine::Rng r{static_cast<uint64_t>(attempt)};
         one.build({{{1.0f, 1.0f, 10.0f}, 0.0f}}, ArenaFx::TEAM_COLORS, r);
-        if (one.layer("sticks") || one.layer("flag_pole")) continue;
-        EXPECT_EQ(one.layer("flag_cloth"), nullptr);
-        EXPECT_NE(one.layer("arms"), nullptr);
+        if (one.has_layer("sticks") || one.has_layer("flag_pole")) continue;
+        EXPECT_FALSE(one.has_layer("flag_cloth"));
+        EXPECT_TRUE(one.has_layer("arms"));
         return;
     }
     FAIL() << "no plain spectator in 20 seeds";

@@ -83,6 +83,40 @@ TEST_F(MergeTest, GroupsByShadowThenMaterialInFirstMetOrder) {
     EXPECT_EQ(merged->surface(0)->triangle_count(), triangles(ball) + triangles(brick));
 }
 
+TEST_F(MergeTest, PlainColoursOfOneKindShareASurfaceWithTheirColoursInTheVertices) {
+    auto red_ink = ChibiMaterials::toon_material(engine::Color(1, 0, 0));
+    auto blue_ink = ChibiMaterials::toon_material(engine::Color(0, 0, 1));
+    auto thin = ChibiMaterials::toon_material(engine::Color(0, 0, 1), true, false, true);
+    part(&segment, ball, red_ink);
+    part(&segment, brick, blue_ink, glm::vec3(0.5f, 0, 0));
+    part(&segment, ball, thin, glm::vec3(1.0f, 0, 0));
+    part(&segment, brick, red, glm::vec3(1.5f, 0, 0));  // a unique material stays its own
+    ChibiMerge::_merge(&segment);
+    auto meshes = meshes_under(&segment);
+    ASSERT_EQ(meshes.size(), 1u);
+    const auto& merged = *meshes[0]->mesh();
+    ASSERT_EQ(merged.surface_count(), 3);
+    const engine::Mesh::Surface& painted = *merged.surface(0);
+    auto material = merged.surface_material(0);
+    EXPECT_EQ(material, ChibiMaterials::vertex_painted(red_ink));
+    EXPECT_EQ(material, ChibiMaterials::vertex_painted(blue_ink));
+    EXPECT_TRUE(material->vertex_colors());
+    EXPECT_EQ(material->albedo(), engine::Color(1, 1, 1));
+    // The card highlight still finds the shared ink on it.
+    EXPECT_EQ(material->next_pass(), ChibiMaterials::outline_material());
+    ASSERT_EQ(painted.colors.size(), painted.positions.size());
+    size_t balls = ball->surface(0)->positions.size();
+    EXPECT_EQ(painted.colors.front(), red_ink->albedo().to_vec4());
+    EXPECT_EQ(painted.colors[balls], blue_ink->albedo().to_vec4());
+    EXPECT_EQ(painted.colors.back(), blue_ink->albedo().to_vec4());
+    // Another kind of outline is another surface; so is a material that is no plain colour.
+    EXPECT_EQ(merged.surface_material(1), ChibiMaterials::vertex_painted(thin));
+    EXPECT_NE(merged.surface_material(1), material);
+    EXPECT_EQ(merged.surface_material(2), red);
+    EXPECT_TRUE(merged.surface(2)->colors.empty());
+    EXPECT_EQ(ChibiMaterials::vertex_painted(red), nullptr);
+}
+
 TEST_F(MergeTest, SameColourWithDifferentShadowSettingsEndsInTwoMeshes) {
     part(&segment, ball, red, {}, true);
     part(&segment, brick, red, {}, true);

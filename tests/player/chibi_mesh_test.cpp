@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -226,6 +227,69 @@ TEST(SpherePart, PhiHalfPiFacesTheFront) {
     EXPECT_NEAR(p.x, 0.0f, 1e-6f);
     // Phi 0 points to -x.
     EXPECT_NEAR(s.positions[3].x, -1.0f, 1e-6f);
+}
+
+// The widest gap between a round part's outline and its true circle: the
+// middle of the chord from each vertex on a full-radius ring to its nearest
+// neighbour on that ring.
+float widest_outline_gap(const Mesh::Surface& s, float r) {
+    auto on_rim = [&](const glm::vec3& p) { return std::abs(glm::length(glm::vec2(p.x, p.z)) - r) < 1e-4f; };
+    float gap = 0.0f;
+    for (const glm::vec3& a : s.positions) {
+        if (!on_rim(a)) continue;
+        float nearest = std::numeric_limits<float>::max();
+        glm::vec2 mid(0.0f);
+        for (const glm::vec3& b : s.positions) {
+            float d = glm::length(glm::vec2(a.x - b.x, a.z - b.z));
+            if (!on_rim(b) || std::abs(a.y - b.y) > 1e-5f || d < 1e-6f || d >= nearest) continue;
+            nearest = d;
+            mid = 0.5f * (glm::vec2(a.x, a.z) + glm::vec2(b.x, b.z));
+        }
+        if (nearest < std::numeric_limits<float>::max()) gap = std::max(gap, r - glm::length(mid));
+    }
+    return gap;
+}
+
+struct RoundCase {
+    const char* name;
+    float r;
+    std::function<MeshPtr()> make;
+    int most_triangles;  // the kit's full cut
+};
+
+class RoundParts : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(RoundParts, GetOnlyTheSegmentsTheirSizeNeedsAndStaySmoothAsTheHead) {
+    const RoundCase& c = GetParam();
+    const Mesh::Surface& s = surface_of(c.make());
+    float gap = widest_outline_gap(s, c.r);
+    EXPECT_GT(gap, 0.0f) << "no ring at the part's full radius";
+    EXPECT_LE(gap, ChibiMesh::ROUND_TOLERANCE);
+    EXPECT_LE(s.triangle_count(), c.most_triangles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BySize, RoundParts,
+    ::testing::Values(
+        // The head keeps the kit's full 32 x 16.
+        RoundCase{"head", 0.32f, [] { return ChibiMesh::sphere(0.32f); }, 32 * 16 * 2},
+        RoundCase{"hand", 0.062f, [] { return ChibiMesh::sphere(0.062f); }, 16 * 8 * 2},
+        RoundCase{"bead", 0.011f, [] { return ChibiMesh::sphere(0.011f); }, 8 * 4 * 2},
+        RoundCase{"finger", 0.017f, [] { return ChibiMesh::capsule(0.017f, 0.07f); }, 8 * 2 * 2 * 2},
+        RoundCase{"cleat", 0.012f, [] { return ChibiMesh::cylinder(0.012f, 0.012f, 0.022f); }, 8 * 4}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RoundParts, GivenSegmentCountsAreKeptAsAskedAndBigPartsKeepTheFullCut) {
+    // A torso needs every segment the kit has: the very mesh of the full cut.
+    EXPECT_EQ(ChibiMesh::capsule(0.2f, 0.5f), ChibiMesh::capsule(0.2f, 0.5f, 24, 8));
+    int radial = 10, arc = 4;
+    EXPECT_EQ(surface_of(ChibiMesh::capsule(0.02f, 0.1f, radial, arc)).triangle_count(),
+              2 * radial * (2 * arc));
+    EXPECT_NE(ChibiMesh::cylinder(0.1f, 0.1f, 0.3f), ChibiMesh::cylinder(0.1f, 0.1f, 0.3f, 24));
+    EXPECT_EQ(ChibiMesh::round_segments(0.32f, 32), 32);
+    EXPECT_EQ(ChibiMesh::round_segments(0.32f, 24), 24);
+    EXPECT_EQ(ChibiMesh::round_segments(0.0f, 24), 8);
+    EXPECT_EQ(ChibiMesh::round_segments(-0.32f, 32), 32);
 }
 
 TEST(Capsule, ProfileRunsPoleToPoleWithThinPoles) {

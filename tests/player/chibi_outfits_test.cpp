@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include <cmath>
 
 #include "src/player/chibi.hpp"
@@ -121,7 +124,12 @@ TEST(ChibiProps, TrophyHasEightPartsMergedInItsHiddenHolder) {
     EXPECT_FALSE(built.props.trophy->visible());
     ASSERT_EQ(built.props.trophy->child_count(), 1);
     auto* merged = static_cast<engine::MeshInstance3D*>(built.props.trophy->children()[0].get());
-    EXPECT_EQ(merged->mesh()->surface_count(), 4);  // dark base, gold, darker rim, white star
+    // Dark base, gold, darker rim and white star: plain colours of one kind,
+    // painted on one surface.
+    ASSERT_EQ(merged->mesh()->surface_count(), 1);
+    std::set<std::tuple<float, float, float>> colours;
+    for (const glm::vec4& c : merged->mesh()->surface(0)->colors) colours.emplace(c.x, c.y, c.z);
+    EXPECT_EQ(colours.size(), 4u);
     EXPECT_FLOAT_EQ(built.props.trophy->rotation().z, Chibi::PI);
     for (auto* small : built.props.heart_small) {
         EXPECT_TRUE(ChibiMerge::is_kept(small));

@@ -46,9 +46,21 @@ int count_labels(const engine::Node* node) {
     return n;
 }
 
+// Whether a segment shows colour c of that kind: a part of its own material,
+// or painted on the vertices of the kind's shared surface.
 bool has_toon(const engine::Node* segment, const Color& c, bool flat = false) {
-    auto mats = materials_of(segment);
-    return mats.count(ChibiMaterials::toon_material(c, !flat, flat).get()) > 0;
+    auto plain = ChibiMaterials::toon_material(c, !flat, flat);
+    if (materials_of(segment).count(plain.get()) > 0) return true;
+    auto painted = ChibiMaterials::vertex_painted(plain);
+    for (const auto& child : segment->children()) {
+        auto* part = dynamic_cast<engine::MeshInstance3D*>(child.get());
+        if (!part || !part->mesh()) continue;
+        for (const auto& s : part->mesh()->surfaces())
+            if (s.material == painted &&
+                std::find(s.colors.begin(), s.colors.end(), plain->albedo().to_vec4()) != s.colors.end())
+                return true;
+    }
+    return false;
 }
 
 class ChibiTest : public ::testing::Test {
