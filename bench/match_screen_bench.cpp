@@ -91,7 +91,7 @@ public:
 
     // One drawn frame of play; the local player serves when it is his turn,
     // a short press once the serve's delay is over.
-    double frame() {
+    double frame(bool drawn = true) {
         if (_serve_hold > 0 && --_serve_hold == 0) Input::get().action_release("p1_action");
         _serve_wait = _game->local_serving() ? _serve_wait + 1 : 0;
         if (_serve_hold == 0 && _serve_wait > SERVE_DELAY_FRAMES) {
@@ -100,7 +100,10 @@ public:
             _serve_wait = 0;
         }
         auto start = std::chrono::steady_clock::now();
-        _app->run_frame(FRAME);
+        if (drawn)
+            _app->run_frame(FRAME);
+        else
+            _app->tree().frame(FRAME);
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
 
@@ -108,7 +111,7 @@ public:
     void until_rally(int limit) {
         for (int i = 0; i < limit; ++i) {
             if (_game->phase == tarku::Game::RALLY) return;
-            frame();
+            frame(false);
         }
     }
 

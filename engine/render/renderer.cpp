@@ -37,8 +37,16 @@ constexpr int TEXTURE_UNIT_ALBEDO = 0;
 constexpr int TEXTURE_UNIT_SHADOW = 1;
 constexpr int TEXTURE_UNIT_CUSTOM = 2;
 constexpr float ALPHA_SCISSOR = 0.5f;
+// A custom program's vertex stage may move vertices (a crowd jumping, a
+// flag waving) past the mesh's own bounds: culling leaves them this much room.
+constexpr float CUSTOM_VERTEX_MARGIN = 1.0f;
 // Outline shells reach a little past the mesh.
 constexpr float SHELL_MARGIN = 0.05f;
+// An extra pass (an outline shell) on something whose whole projection is
+// smaller than this radius in pixels cannot be told from the surface itself.
+constexpr float NEXT_PASS_MIN_PIXELS = 1.0f;
+// Casters this small (a radius in texels of the light's map) leave no shadow of their own.
+constexpr float SHADOW_MIN_TEXELS = 1.0f;
 
 glm::vec3 linear_rgb(const Color& c) {
     Color l = c.srgb_to_linear();
@@ -163,6 +171,7 @@ struct Renderer::Item {
     int group = 0;               // the scene's statistics tag
     glm::vec3 center{0.0f};      // bounding sphere in the world, for the light's culling
     float radius = 0.0f;
+    float shape_radius = 0.0f;   // one drawn shape's own bounding radius
     float pixel_radius = 0.0f;   // how large one drawn shape is on screen at its nearest
 };
 
@@ -522,12 +531,24 @@ int clamp_group(int group) {
     return group >= 0 && group < FrameStats::GROUP_COUNT ? group : 0;
 }
 
+// Whether a sphere can cross the light's map: its sides only, since casters
+// toward the light are kept whatever their depth.
+bool sphere_in_shadow_map(const std::array<Plane, 6>& planes, const glm::vec3& center, float radius) {
+    for (size_t i = 0; i < 4; ++i) {
+        if (glm::dot(planes[i].n, center) + planes[i].d < -radius) return false;
+    }
+    return true;
+}
+
 // The largest stretch of a transform's axes.
 float max_axis_scale(const glm::mat4& m) {
     return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
 
-
+// Room a material's vertex stage may need past the mesh's bounds.
+float vertex_margin(const Material* material) {
+    return material && material->kind() == Material::Kind::CUSTOM ? CUSTOM_VERTEX_MARGIN : 0.0f;
+}
 
 }  // namespace
 
@@ -625,6 +646,15 @@ void Renderer::_collect(World& world, const Camera3D& camera, glm::ivec2 size) {
         std::vector<glm::vec3> slice = view_slice_corners(pass.inv_view, world.fov, aspect, world.near,
                                                           std::max(reach, world.near + 0.01f));
         _shadow.fit(lights.dir_direction[0], slice, world.caster_corners);
+        // Casters beside the map's square would only be clipped away by GL,
+        // after their vertices were shaded.
+        std::array<Plane, 6> light_planes = frustum_planes(_shadow.projection() * _shadow.view());
+        // A shape smaller than a texel of the map darkens nothing that the
+        // filtered lookup can show.
+        float min_radius = SHADOW_MIN_TEXELS * _shadow.texel_world_size();
+        std::erase_if(world.shadow, [&](const Item& item) {
+            return item.shape_radius < min_radius || !sphere_in_shadow_map(light_planes, item.center, item.radius);
+        });
         world.shadows = !world.shadow.empty();
         world.shadow_pass.view = _shadow.view();
         world.shadow_pass.projection = _shadow.projection();
@@ -714,6 +744,9 @@ void Renderer::_add_material_chain(World& world, const Item& base, bool overlay)
     bool head = true;
     int guard = 0;
     while (material && guard++ < 8) {
+        // Passes after the first are shells and highlights around the
+        // surface: on a speck they would only repaint the same pixels.
+        if (!head && base.pixel_radius < NEXT_PASS_MIN_PIXELS) break;
         MaterialEntry& entry = _material_entry(material);
         Item item = base;
         item.material = material;
@@ -736,8 +769,11 @@ void Renderer::_add_mesh_items(World& world, const MeshInstance3D& node, const g
     if (!mesh || mesh->surface_count() == 0) return;
     Aabb box = mesh->aabb();
     glm::vec3 center = glm::vec3(model * glm::vec4(box.center(), 1.0f));
-    float margin = SHELL_MARGIN;
-    float radius = glm::length(box.size) * 0.5f * max_axis_scale(model) + margin;
+    float margin = SHELL_MARGIN + vertex_margin(node.material_override().get());
+    for (int i = 0; i < mesh->surface_count(); ++i)
+        margin = std::max(margin, SHELL_MARGIN + vertex_margin(node.active_material(i).get()));
+    float shape_radius = glm::length(box.size) * 0.5f * max_axis_scale(model);
+    float radius = shape_radius + margin;
     bool visible = sphere_visible(world.planes, center, radius);
     bool casts = node.cast_shadow() && world.lights != nullptr;
     if (!visible && !casts) return;
@@ -753,7 +789,8 @@ void Renderer::_add_mesh_items(World& world, const MeshInstance3D& node, const g
     base.group = world.group;
     base.center = center;
     base.radius = radius;
-    base.pixel_radius = radius * world.focal_pixels / std::max(base.depth - radius, world.near);
+    base.shape_radius = shape_radius;
+    base.pixel_radius = shape_radius * world.focal_pixels / std::max(base.depth - radius, world.near);
     for (int i = 0; i < int(surfaces.size()); ++i) {
         Item item = base;
         item.surface = &surfaces[size_t(i)];
@@ -786,6 +823,8 @@ void Renderer::_add_multimesh_items(World& world, const MultiMeshInstance3D& nod
         return material ? material : default_material();
     };
     float margin = SHELL_MARGIN;
+    for (int i = 0; i < mesh.surface_count(); ++i)
+        margin = std::max(margin, SHELL_MARGIN + vertex_margin(material_of(i).get()));
     // The drawn instances' bounds: a block of them off screen costs nothing.
     Aabb bounds = mm->instance_bounds();
     bounds.position -= glm::vec3(margin);
@@ -793,25 +832,11 @@ void Renderer::_add_multimesh_items(World& world, const MultiMeshInstance3D& nod
     float scale = max_axis_scale(model);
     glm::vec3 center = glm::vec3(model * glm::vec4(bounds.center(), 1.0f));
     float radius = glm::length(bounds.size) * 0.5f * scale;
-    bool visible = true;
+    bool visible = sphere_visible(world.planes, center, radius);
     bool casts = node.cast_shadow() && world.lights != nullptr;
-    if (casts) {
-        // Bounds of the drawn instances, for fitting the light's view.
-        Aabb box = mm->mesh()->aabb();
-        const auto& transforms = mm->transforms();
-        Aabb all;
-        for (int i = 0; i < mm->visible_count(); ++i) {
-            glm::vec3 p = transforms[size_t(i)].origin;
-            if (i == 0)
-                all = Aabb{p, glm::vec3(0.0f)};
-            else
-                all.expand_to(p);
-        }
-        float r = glm::length(box.size) + 0.01f;
-        all.position -= glm::vec3(r);
-        all.size += glm::vec3(2.0f * r);
-        box_corners(all, model, world.caster_corners);
-    }
+    if (!visible && !casts) return;
+    // Bounds of the drawn instances, for fitting the light's view.
+    if (casts) box_corners(bounds, model, world.caster_corners);
 
     const auto& surfaces = _gpu.mesh(mm->mesh(), _stats);
     uint32_t buffer = _gpu.instances(mm, _stats);
@@ -826,7 +851,8 @@ void Renderer::_add_multimesh_items(World& world, const MultiMeshInstance3D& nod
     base.radius = radius;
     // One instance's size at the nearest point of the batch.
     float nearest = -(world.camera_pass.view * glm::vec4(center, 1.0f)).z - radius;
-    float shape_radius = glm::length(mesh.aabb().size) * 0.5f * scale + margin;
+    float shape_radius = glm::length(mesh.aabb().size) * 0.5f * scale;
+    base.shape_radius = shape_radius;
     base.pixel_radius = shape_radius * world.focal_pixels / std::max(nearest, world.near);
     for (int i = 0; i < int(surfaces.size()); ++i) {
         Item item = base;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,12 @@ protected:
         if (!_app->has_display()) GTEST_SKIP() << "no GL display on this machine";
         renderer().attach(*_app);
         renderer().set_msaa_samples(1);
+        make_world();
+    }
+
+    // An empty world with its camera, in place of the one before.
+    void make_world() {
+        if (world) _app->tree().root()->remove_child(world);
         world = _app->tree().root()->make_child<Node3D>("World");
         auto* we = world->make_child<WorldEnvironment>();
         we->set_environment(Environment::create());
@@ -167,6 +174,78 @@ TEST_F(FrameCost, MergedDrawsOfTwoGroupsKeepEachGroupsTriangles) {
     EXPECT_EQ(main[4].draw_calls + main[5].draw_calls, 1);
     EXPECT_EQ(main[4].triangles, triangles_of(mesh));
     EXPECT_EQ(main[5].triangles, triangles_of(mesh));
+}
+
+// Work nobody could see is left out; what can be seen stays.
+TEST_F(FrameCost, WorkThatCannotBeSeenIsLeftOut) {
+    auto row_of_cubes = [](float z) {
+        auto mm = MultiMesh::create();
+        mm->set_mesh(PrimitiveMeshes::make(PrimitiveMeshes::box({0.3f, 0.3f, 0.3f}), toon(Color(0.9f, 0.9f, 0.9f))));
+        mm->set_instance_count(20);
+        for (int i = 0; i < 20; ++i)
+            mm->set_instance_transform(i, Transform3D(glm::mat3(1.0f), glm::vec3(float(i) * 0.5f - 5.0f, 0.2f, z)));
+        return mm;
+    };
+    auto inked_sphere = PrimitiveMeshes::make(PrimitiveMeshes::sphere(0.05f, 8, 4), inked(Color(0.9f, 0.2f, 0.2f)));
+    auto crate = PrimitiveMeshes::make(PrimitiveMeshes::box({1.0f, 1.0f, 1.0f}), toon(Color(0.3f, 0.7f, 0.3f)));
+    auto floor = PrimitiveMeshes::make(PrimitiveMeshes::plane({20.0f, 20.0f}), toon(Color(0.6f, 0.6f, 0.6f)));
+    auto grain = PrimitiveMeshes::make(PrimitiveMeshes::box({0.004f, 0.004f, 0.004f}), toon(Color(0.3f, 0.3f, 0.3f)));
+
+    struct Case {
+        const char* what;
+        std::function<void()> build;
+        int main_draws;
+        int next_pass_draws;
+        int shadow_draws;
+    };
+    const Case cases[] = {
+        {"instances all behind the camera",
+         [&] {
+             auto* n = world->make_child<MultiMeshInstance3D>();
+             n->set_multimesh(row_of_cubes(20.0f));
+             n->set_cast_shadow(false);
+         },
+         0, 0, 0},
+        {"one instance of the batch in view draws the batch",
+         [&] {
+             auto mm = row_of_cubes(20.0f);
+             mm->set_instance_transform(3, Transform3D(glm::mat3(1.0f), glm::vec3(0.0f)));
+             auto* n = world->make_child<MultiMeshInstance3D>();
+             n->set_multimesh(mm);
+             n->set_cast_shadow(false);
+         },
+         1, 0, 0},
+        {"an ink shell on a speck far away",
+         [&] { add_mesh(world, inked_sphere, glm::vec3(0.0f, 0.0f, -150.0f), false); },
+         1, 0, 0},
+        {"an ink shell on the same speck up close",
+         [&] { add_mesh(world, inked_sphere, glm::vec3(0.0f, 3.5f, 6.5f), false); },
+         1, 1, 0},
+        {"a caster in view and one far beside the light's map",
+         [&] {
+             add_sun();
+             add_mesh(world, crate, glm::vec3(0.0f, 0.5f, 0.0f), true);
+             add_mesh(world, crate, glm::vec3(400.0f, 0.5f, 0.0f), true);
+         },
+         1, 0, 1},
+        {"a caster smaller than a texel of the map",
+         [&] {
+             add_sun();
+             add_mesh(world, floor, glm::vec3(0.0f), true);
+             add_mesh(world, crate, glm::vec3(0.0f, 0.5f, 0.0f), true);
+             add_mesh(world, grain, glm::vec3(1.0f, 0.5f, 1.0f), true);
+         },
+         3, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_world();
+        c.build();
+        const FrameStats& s = frame();
+        EXPECT_EQ(s.pass_total(FrameStats::MAIN).draw_calls, c.main_draws);
+        EXPECT_EQ(s.pass_total(FrameStats::NEXT_PASS).draw_calls, c.next_pass_draws);
+        EXPECT_EQ(s.pass_total(FrameStats::SHADOW).draw_calls, c.shadow_draws);
+    }
 }
 
 }  // namespace
