@@ -23,7 +23,8 @@ inline void print_frame_table(const std::string& title, const engine::FrameStats
     FrameStats::Cost none;
     for (int g = 0; g < FrameStats::GROUP_COUNT; ++g) {
         bool used = false;
-        for (int p = 0; p < FrameStats::CANVAS; ++p) used = used || stats.by_pass[size_t(p)][size_t(g)].draw_calls > 0;
+        for (int p = 0; p < FrameStats::CANVAS; ++p)
+            used = used || stats.by_pass[size_t(p)][size_t(g)].draw_calls > 0;
         if (!used) continue;
         std::printf("%-11s", stats_group_name(g));
         for (int p = 0; p < FrameStats::CANVAS; ++p) cell(stats.by_pass[size_t(p)][size_t(g)]);

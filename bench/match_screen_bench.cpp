@@ -153,8 +153,9 @@ void BM_MatchScreen(benchmark::State& state) {
     state.counters["fps"] = median > 0.0 ? 1000.0 / median : 0.0;
     state.counters["draw_calls"] = stats.draw_calls;
     state.counters["triangles"] = double(stats.triangles);
-    tarku::print_frame_table(std::string(arena == tarku::Court::GYM ? "gym " : "beach ") + std::to_string(size) +
-                                 "v" + std::to_string(size) + ", wide view, last frame",
+    tarku::print_frame_table(std::string(arena == tarku::Court::GYM ? "gym " : "beach ") +
+                                 std::to_string(size) + "v" + std::to_string(size) +
+                                 ", wide view, last frame",
                              stats);
 
     const char* pictures = std::getenv("TARKU_BENCH_PICTURES");

@@ -171,8 +171,8 @@ struct Renderer::Item {
     int group = 0;               // the scene's statistics tag
     glm::vec3 center{0.0f};      // bounding sphere in the world, for the light's culling
     float radius = 0.0f;
-    float shape_radius = 0.0f;   // one drawn shape's own bounding radius
-    float pixel_radius = 0.0f;   // how large one drawn shape is on screen at its nearest
+    float shape_radius = 0.0f;  // one drawn shape's own bounding radius
+    float pixel_radius = 0.0f;  // how large one drawn shape is on screen at its nearest
 };
 
 struct Renderer::Pass {
@@ -542,7 +542,8 @@ bool sphere_in_shadow_map(const std::array<Plane, 6>& planes, const glm::vec3& c
 
 // The largest stretch of a transform's axes.
 float max_axis_scale(const glm::mat4& m) {
-    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    return std::max(
+        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
 
 // Room a material's vertex stage may need past the mesh's bounds.
@@ -653,7 +654,8 @@ void Renderer::_collect(World& world, const Camera3D& camera, glm::ivec2 size) {
         // filtered lookup can show.
         float min_radius = SHADOW_MIN_TEXELS * _shadow.texel_world_size();
         std::erase_if(world.shadow, [&](const Item& item) {
-            return item.shape_radius < min_radius || !sphere_in_shadow_map(light_planes, item.center, item.radius);
+            return item.shape_radius < min_radius ||
+                   !sphere_in_shadow_map(light_planes, item.center, item.radius);
         });
         world.shadows = !world.shadow.empty();
         world.shadow_pass.view = _shadow.view();
@@ -1159,7 +1161,9 @@ void Renderer::_apply_state(const Item& item, const Pass& pass) {
 
 void Renderer::_count_draw(const std::vector<Item>& items, size_t begin, size_t end, const Pass& pass) {
     const Item& first = items[begin];
-    FrameStats::Pass kind = pass.shadow ? FrameStats::SHADOW : first.next_pass ? FrameStats::NEXT_PASS : FrameStats::MAIN;
+    FrameStats::Pass kind = pass.shadow       ? FrameStats::SHADOW
+                            : first.next_pass ? FrameStats::NEXT_PASS
+                                              : FrameStats::MAIN;
     // One call, counted once, for the group of its first item; the
     // triangles of a merged run go to the group of each item.
     _stats.count(kind, first.group, 0);

@@ -84,7 +84,8 @@ Aabb MultiMesh::instance_bounds() const {
         const Transform3D& t = _transforms[size_t(i)];
         // The box turned with its instance, boxed again on the axes.
         glm::vec3 c = t.basis * center + t.origin;
-        glm::vec3 e = glm::abs(t.basis[0]) * half.x + glm::abs(t.basis[1]) * half.y + glm::abs(t.basis[2]) * half.z;
+        glm::vec3 e =
+            glm::abs(t.basis[0]) * half.x + glm::abs(t.basis[1]) * half.y + glm::abs(t.basis[2]) * half.z;
         Aabb box{c - e, 2.0f * e};
         _bounds = i == 0 ? box : _bounds.merged(box);
     }

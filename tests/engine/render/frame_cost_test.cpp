@@ -108,7 +108,8 @@ TEST_F(FrameCost, DrawsAreSplitByPassAndByTheNearestTaggedAncestor) {
     auto* venue = world->make_child<Node3D>("Venue");
     venue->set_stats_group(1);
     auto floor = PrimitiveMeshes::make(PrimitiveMeshes::plane({10.0f, 10.0f}), toon(Color(0.6f, 0.6f, 0.6f)));
-    auto crate = PrimitiveMeshes::make(PrimitiveMeshes::box({1.0f, 1.0f, 1.0f}), inked(Color(0.8f, 0.4f, 0.2f)));
+    auto crate =
+        PrimitiveMeshes::make(PrimitiveMeshes::box({1.0f, 1.0f, 1.0f}), inked(Color(0.8f, 0.4f, 0.2f)));
     add_mesh(venue, floor, glm::vec3(0.0f), false);
     add_mesh(venue, crate, glm::vec3(-2.0f, 0.5f, 0.0f), true);
     // Group 2 reaches a grandchild through an untagged node; a tag of its own wins.
@@ -117,7 +118,8 @@ TEST_F(FrameCost, DrawsAreSplitByPassAndByTheNearestTaggedAncestor) {
     auto* body = people->make_child<Node3D>("Body");
     auto head = PrimitiveMeshes::make(PrimitiveMeshes::sphere(0.5f, 16, 8), inked(Color(0.9f, 0.7f, 0.6f)));
     add_mesh(body, head, glm::vec3(1.5f, 1.0f, 0.0f), true);
-    auto hat = PrimitiveMeshes::make(PrimitiveMeshes::cylinder(0.3f, 0.3f, 0.3f), toon(Color(0.2f, 0.2f, 0.8f)));
+    auto hat =
+        PrimitiveMeshes::make(PrimitiveMeshes::cylinder(0.3f, 0.3f, 0.3f), toon(Color(0.2f, 0.2f, 0.8f)));
     add_mesh(body, hat, glm::vec3(1.5f, 1.7f, 0.0f), false)->set_stats_group(3);
     // Untagged: group 0.
     auto ball = PrimitiveMeshes::make(PrimitiveMeshes::sphere(0.2f, 8, 4), toon(Color(1.0f, 1.0f, 0.2f)));
@@ -162,7 +164,8 @@ TEST_F(FrameCost, DrawsAreSplitByPassAndByTheNearestTaggedAncestor) {
 
 TEST_F(FrameCost, MergedDrawsOfTwoGroupsKeepEachGroupsTriangles) {
     // The same mesh and material in two groups merge into one instanced call.
-    auto mesh = PrimitiveMeshes::make(PrimitiveMeshes::box({0.5f, 0.5f, 0.5f}), toon(Color(0.5f, 0.8f, 0.3f)));
+    auto mesh =
+        PrimitiveMeshes::make(PrimitiveMeshes::box({0.5f, 0.5f, 0.5f}), toon(Color(0.5f, 0.8f, 0.3f)));
     for (int group : {4, 5}) {
         auto* holder = world->make_child<Node3D>();
         holder->set_stats_group(group);
@@ -180,16 +183,21 @@ TEST_F(FrameCost, MergedDrawsOfTwoGroupsKeepEachGroupsTriangles) {
 TEST_F(FrameCost, WorkThatCannotBeSeenIsLeftOut) {
     auto row_of_cubes = [](float z) {
         auto mm = MultiMesh::create();
-        mm->set_mesh(PrimitiveMeshes::make(PrimitiveMeshes::box({0.3f, 0.3f, 0.3f}), toon(Color(0.9f, 0.9f, 0.9f))));
+        mm->set_mesh(
+            PrimitiveMeshes::make(PrimitiveMeshes::box({0.3f, 0.3f, 0.3f}), toon(Color(0.9f, 0.9f, 0.9f))));
         mm->set_instance_count(20);
         for (int i = 0; i < 20; ++i)
-            mm->set_instance_transform(i, Transform3D(glm::mat3(1.0f), glm::vec3(float(i) * 0.5f - 5.0f, 0.2f, z)));
+            mm->set_instance_transform(
+                i, Transform3D(glm::mat3(1.0f), glm::vec3(float(i) * 0.5f - 5.0f, 0.2f, z)));
         return mm;
     };
-    auto inked_sphere = PrimitiveMeshes::make(PrimitiveMeshes::sphere(0.05f, 8, 4), inked(Color(0.9f, 0.2f, 0.2f)));
-    auto crate = PrimitiveMeshes::make(PrimitiveMeshes::box({1.0f, 1.0f, 1.0f}), toon(Color(0.3f, 0.7f, 0.3f)));
+    auto inked_sphere =
+        PrimitiveMeshes::make(PrimitiveMeshes::sphere(0.05f, 8, 4), inked(Color(0.9f, 0.2f, 0.2f)));
+    auto crate =
+        PrimitiveMeshes::make(PrimitiveMeshes::box({1.0f, 1.0f, 1.0f}), toon(Color(0.3f, 0.7f, 0.3f)));
     auto floor = PrimitiveMeshes::make(PrimitiveMeshes::plane({20.0f, 20.0f}), toon(Color(0.6f, 0.6f, 0.6f)));
-    auto grain = PrimitiveMeshes::make(PrimitiveMeshes::box({0.004f, 0.004f, 0.004f}), toon(Color(0.3f, 0.3f, 0.3f)));
+    auto grain =
+        PrimitiveMeshes::make(PrimitiveMeshes::box({0.004f, 0.004f, 0.004f}), toon(Color(0.3f, 0.3f, 0.3f)));
 
     struct Case {
         const char* what;
@@ -216,11 +224,9 @@ TEST_F(FrameCost, WorkThatCannotBeSeenIsLeftOut) {
          },
          1, 0, 0},
         {"an ink shell on a speck far away",
-         [&] { add_mesh(world, inked_sphere, glm::vec3(0.0f, 0.0f, -150.0f), false); },
-         1, 0, 0},
+         [&] { add_mesh(world, inked_sphere, glm::vec3(0.0f, 0.0f, -150.0f), false); }, 1, 0, 0},
         {"an ink shell on the same speck up close",
-         [&] { add_mesh(world, inked_sphere, glm::vec3(0.0f, 3.5f, 6.5f), false); },
-         1, 1, 0},
+         [&] { add_mesh(world, inked_sphere, glm::vec3(0.0f, 3.5f, 6.5f), false); }, 1, 1, 0},
         {"a caster in view and one far beside the light's map",
          [&] {
              add_sun();
