@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include "bench/frame_table.hpp"
 #include "engine/app/app.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -381,6 +382,8 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     // The headline figure, measured once more on its own so it is the last line.
     Result match = measure(build_match, MATCH_EYE, MATCH_TARGET, 4);
+    tarku::print_frame_table("match scene, 4x MSAA, last frame (the scene tags no groups)",
+                             Renderer::get().stats());
     std::printf("match: %.0f fps (%.2f ms median, %d draw calls, 4x MSAA)\n",
                 match.median_ms > 0.0 ? 1000.0 / match.median_ms : 0.0, match.median_ms, match.draw_calls);
     return 0;

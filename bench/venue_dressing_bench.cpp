@@ -4,15 +4,18 @@
 // a side, each with and without 4x multisampling. The show runs (a point's
 // celebration every few seconds), so the beams sweep, the boards scroll, the
 // flashes fire and the beach's props move. Reports the median frame time.
-// Goal: at least 60 frames per second.
+// Goal: at least 60 frames per second. Without multisampling it also prints
+// where the last frame's triangles and draw calls went.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include "bench/frame_table.hpp"
 #include "engine/app/app.hpp"
 #include "engine/render/renderer.hpp"
 #include "src/game/beach_fx.hpp"
@@ -42,6 +45,7 @@ void add_players(Node3D* root, int team_size) {
             float across = (float(i / 3) - 0.5f) * 3.0f + float(i % 3 - 1) * 1.2f;
             body->set_position(glm::vec3(s * depth, 0.0f, across));
             body->set_rotation_y(-s * 1.5707963f);
+            body->set_stats_group(tarku::STATS_CHARACTERS);
             tarku::Chibi::build(body, tarku::Look::for_cpu(team * team_size + i),
                                 tarku::ArenaFx::TEAM_COLORS[size_t(team)]);
         }
@@ -92,6 +96,10 @@ void BM_DressedVenue(benchmark::State& state) {
     state.counters["fps"] = median > 0.0 ? 1000.0 / median : 0.0;
     state.counters["draw_calls"] = renderer.stats().draw_calls;
     state.counters["triangles"] = double(renderer.stats().triangles);
+    if (state.range(1) == 1) {
+        const char* names[] = {"gym 6v6", "gym 6v6 without beams", "beach 3v3"};
+        tarku::print_frame_table(std::string(names[kind]) + ", TV view, last frame", renderer.stats());
+    }
     app.tree().root()->remove_child(root);
     tarku::Court::setup(1);
 }

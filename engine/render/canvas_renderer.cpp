@@ -411,6 +411,7 @@ void CanvasRenderer::render(const DrawList& list, glm::vec2 ui_size, glm::ivec2 
         glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : _white);
         glDrawArrays(GL_TRIANGLES, b.first, b.count);
         ++_draw_calls;
+        Renderer::get().count_canvas_draw(b.count / 3);
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);

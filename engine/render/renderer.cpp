@@ -37,6 +37,16 @@ constexpr int TEXTURE_UNIT_ALBEDO = 0;
 constexpr int TEXTURE_UNIT_SHADOW = 1;
 constexpr int TEXTURE_UNIT_CUSTOM = 2;
 constexpr float ALPHA_SCISSOR = 0.5f;
+// A custom program's vertex stage may move vertices (a crowd jumping, a
+// flag waving) past the mesh's own bounds: culling leaves them this much room.
+constexpr float CUSTOM_VERTEX_MARGIN = 1.0f;
+// Outline shells reach a little past the mesh.
+constexpr float SHELL_MARGIN = 0.05f;
+// An extra pass (an outline shell) on something whose whole projection is
+// smaller than this radius in pixels cannot be told from the surface itself.
+constexpr float NEXT_PASS_MIN_PIXELS = 1.0f;
+// Casters this small (a radius in texels of the light's map) leave no shadow of their own.
+constexpr float SHADOW_MIN_TEXELS = 1.0f;
 
 glm::vec3 linear_rgb(const Color& c) {
     Color l = c.srgb_to_linear();
@@ -157,6 +167,12 @@ struct Renderer::Item {
     bool depth_only = false;     // the pre-pass of printed text
     bool alpha_scissor = false;  // cut where alpha is below one half
     bool equal_depth = false;    // drawn over its own pre-pass depth
+    bool next_pass = false;      // a pass chained after the surface's own
+    int group = 0;               // the scene's statistics tag
+    glm::vec3 center{0.0f};      // bounding sphere in the world, for the light's culling
+    float radius = 0.0f;
+    float shape_radius = 0.0f;  // one drawn shape's own bounding radius
+    float pixel_radius = 0.0f;  // how large one drawn shape is on screen at its nearest
 };
 
 struct Renderer::Pass {
@@ -206,6 +222,10 @@ struct Renderer::World {
     float near = 0.05f;
     float far = 4000.0f;
     glm::ivec2 size{1};
+    // Pixels per unit of size at unit distance on the main picture.
+    float focal_pixels = 1.0f;
+    // The statistics group of the node being collected.
+    int group = 0;
 };
 
 // --- set-up -------------------------------------------------------------------
@@ -504,7 +524,32 @@ namespace {
 struct Walk {
     const Node* node;
     glm::mat4 parent;
+    int group;
 };
+
+int clamp_group(int group) {
+    return group >= 0 && group < FrameStats::GROUP_COUNT ? group : 0;
+}
+
+// Whether a sphere can cross the light's map: its sides only, since casters
+// toward the light are kept whatever their depth.
+bool sphere_in_shadow_map(const std::array<Plane, 6>& planes, const glm::vec3& center, float radius) {
+    for (size_t i = 0; i < 4; ++i) {
+        if (glm::dot(planes[i].n, center) + planes[i].d < -radius) return false;
+    }
+    return true;
+}
+
+// The largest stretch of a transform's axes.
+float max_axis_scale(const glm::mat4& m) {
+    return std::max(
+        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+// Room a material's vertex stage may need past the mesh's bounds.
+float vertex_margin(const Material* material) {
+    return material && material->kind() == Material::Kind::CUSTOM ? CUSTOM_VERTEX_MARGIN : 0.0f;
+}
 
 }  // namespace
 
@@ -521,20 +566,24 @@ void Renderer::_collect(World& world, const Camera3D& camera, glm::ivec2 size) {
     world.fov = camera.fov();
     world.near = camera.z_near();
     world.far = camera.z_far();
+    world.focal_pixels = pass.projection[1][1] * float(size.y) * 0.5f;
 
     // The world's nodes: walk from its root, carrying each parent's global
     // transform down instead of recomputing it per node.
     const Node* root = Camera3D::world_root(&camera);
     std::vector<Walk> stack;
-    stack.push_back({root, glm::mat4(1.0f)});
+    stack.push_back({root, glm::mat4(1.0f), 0});
     Lights& lights = *world.lights;
     while (!stack.empty()) {
         Walk w = stack.back();
         stack.pop_back();
         glm::mat4 global = w.parent;
+        int group = w.group;
         if (auto* n3 = dynamic_cast<const Node3D*>(w.node)) {
             if (!n3->visible()) continue;
             global = (n3->top_level() ? glm::mat4(1.0f) : w.parent) * to_mat4(n3->transform());
+            if (n3->stats_group() != 0) group = clamp_group(n3->stats_group());
+            world.group = group;
             if (auto* mi = dynamic_cast<const MeshInstance3D*>(n3)) {
                 _add_mesh_items(world, *mi, global);
             } else if (auto* mm = dynamic_cast<const MultiMeshInstance3D*>(n3)) {
@@ -589,7 +638,7 @@ void Renderer::_collect(World& world, const Camera3D& camera, glm::ivec2 size) {
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             // A sub-viewport is a world of its own.
             if (dynamic_cast<const SubViewport*>(it->get()) != nullptr) continue;
-            stack.push_back({it->get(), global});
+            stack.push_back({it->get(), global, group});
         }
     }
 
@@ -598,6 +647,16 @@ void Renderer::_collect(World& world, const Camera3D& camera, glm::ivec2 size) {
         std::vector<glm::vec3> slice = view_slice_corners(pass.inv_view, world.fov, aspect, world.near,
                                                           std::max(reach, world.near + 0.01f));
         _shadow.fit(lights.dir_direction[0], slice, world.caster_corners);
+        // Casters beside the map's square would only be clipped away by GL,
+        // after their vertices were shaded.
+        std::array<Plane, 6> light_planes = frustum_planes(_shadow.projection() * _shadow.view());
+        // A shape smaller than a texel of the map darkens nothing that the
+        // filtered lookup can show.
+        float min_radius = SHADOW_MIN_TEXELS * _shadow.texel_world_size();
+        std::erase_if(world.shadow, [&](const Item& item) {
+            return item.shape_radius < min_radius ||
+                   !sphere_in_shadow_map(light_planes, item.center, item.radius);
+        });
         world.shadows = !world.shadow.empty();
         world.shadow_pass.view = _shadow.view();
         world.shadow_pass.projection = _shadow.projection();
@@ -687,10 +746,14 @@ void Renderer::_add_material_chain(World& world, const Item& base, bool overlay)
     bool head = true;
     int guard = 0;
     while (material && guard++ < 8) {
+        // Passes after the first are shells and highlights around the
+        // surface: on a speck they would only repaint the same pixels.
+        if (!head && base.pixel_radius < NEXT_PASS_MIN_PIXELS) break;
         MaterialEntry& entry = _material_entry(material);
         Item item = base;
         item.material = material;
         item.entry = &entry;
+        item.next_pass = !head || overlay;
         // Outline shells and other extra passes do not cast shadows of their own.
         item.cast_shadow = base.cast_shadow && head && !entry.blended && !overlay;
         // An overlay lies on the surface's own depth, after every opaque draw.
@@ -708,10 +771,11 @@ void Renderer::_add_mesh_items(World& world, const MeshInstance3D& node, const g
     if (!mesh || mesh->surface_count() == 0) return;
     Aabb box = mesh->aabb();
     glm::vec3 center = glm::vec3(model * glm::vec4(box.center(), 1.0f));
-    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                            glm::length(glm::vec3(model[2]))});
-    // Outline shells reach a little past the mesh.
-    float radius = glm::length(box.size) * 0.5f * scale + 0.05f;
+    float margin = SHELL_MARGIN + vertex_margin(node.material_override().get());
+    for (int i = 0; i < mesh->surface_count(); ++i)
+        margin = std::max(margin, SHELL_MARGIN + vertex_margin(node.active_material(i).get()));
+    float shape_radius = glm::length(box.size) * 0.5f * max_axis_scale(model);
+    float radius = shape_radius + margin;
     bool visible = sphere_visible(world.planes, center, radius);
     bool casts = node.cast_shadow() && world.lights != nullptr;
     if (!visible && !casts) return;
@@ -724,6 +788,11 @@ void Renderer::_add_mesh_items(World& world, const MeshInstance3D& node, const g
         for (int col = 0; col < 4; ++col) base.rows[size_t(row * 4 + col)] = model[col][row];
     base.depth = -(world.camera_pass.view * glm::vec4(center, 1.0f)).z;
     base.cast_shadow = casts;
+    base.group = world.group;
+    base.center = center;
+    base.radius = radius;
+    base.shape_radius = shape_radius;
+    base.pixel_radius = shape_radius * world.focal_pixels / std::max(base.depth - radius, world.near);
     for (int i = 0; i < int(surfaces.size()); ++i) {
         Item item = base;
         item.surface = &surfaces[size_t(i)];
@@ -749,6 +818,28 @@ void Renderer::_add_mesh_items(World& world, const MeshInstance3D& node, const g
 void Renderer::_add_multimesh_items(World& world, const MultiMeshInstance3D& node, const glm::mat4& model) {
     const std::shared_ptr<MultiMesh>& mm = node.multimesh();
     if (!mm || !mm->mesh() || mm->visible_count() <= 0) return;
+    const Mesh& mesh = *mm->mesh();
+    auto material_of = [&](int surface) {
+        std::shared_ptr<Material> material = node.material_override();
+        if (!material) material = mesh.surface_material(surface);
+        return material ? material : default_material();
+    };
+    float margin = SHELL_MARGIN;
+    for (int i = 0; i < mesh.surface_count(); ++i)
+        margin = std::max(margin, SHELL_MARGIN + vertex_margin(material_of(i).get()));
+    // The drawn instances' bounds: a block of them off screen costs nothing.
+    Aabb bounds = mm->instance_bounds();
+    bounds.position -= glm::vec3(margin);
+    bounds.size += glm::vec3(2.0f * margin);
+    float scale = max_axis_scale(model);
+    glm::vec3 center = glm::vec3(model * glm::vec4(bounds.center(), 1.0f));
+    float radius = glm::length(bounds.size) * 0.5f * scale;
+    bool visible = sphere_visible(world.planes, center, radius);
+    bool casts = node.cast_shadow() && world.lights != nullptr;
+    if (!visible && !casts) return;
+    // Bounds of the drawn instances, for fitting the light's view.
+    if (casts) box_corners(bounds, model, world.caster_corners);
+
     const auto& surfaces = _gpu.mesh(mm->mesh(), _stats);
     uint32_t buffer = _gpu.instances(mm, _stats);
     Item base;
@@ -756,34 +847,27 @@ void Renderer::_add_multimesh_items(World& world, const MultiMeshInstance3D& nod
     base.instance_buffer = buffer;
     base.instance_count = mm->visible_count();
     base.depth = -(world.camera_pass.view * model[3]).z;
-    base.cast_shadow = node.cast_shadow();
-    if (base.cast_shadow) {
-        // Bounds of the drawn instances, for fitting the light's view.
-        Aabb box = mm->mesh()->aabb();
-        const auto& transforms = mm->transforms();
-        Aabb all;
-        bool first = true;
-        for (int i = 0; i < base.instance_count; ++i) {
-            glm::vec3 p = transforms[size_t(i)].origin;
-            if (first) {
-                all = Aabb{p, glm::vec3(0.0f)};
-                first = false;
-            } else {
-                all.expand_to(p);
-            }
-        }
-        float r = glm::length(box.size) + 0.01f;
-        all.position -= glm::vec3(r);
-        all.size += glm::vec3(2.0f * r);
-        box_corners(all, model, world.caster_corners);
-    }
+    base.cast_shadow = casts;
+    base.group = world.group;
+    base.center = center;
+    base.radius = radius;
+    // One instance's size at the nearest point of the batch.
+    float nearest = -(world.camera_pass.view * glm::vec4(center, 1.0f)).z - radius;
+    float shape_radius = glm::length(mesh.aabb().size) * 0.5f * scale;
+    base.shape_radius = shape_radius;
+    base.pixel_radius = shape_radius * world.focal_pixels / std::max(nearest, world.near);
     for (int i = 0; i < int(surfaces.size()); ++i) {
         Item item = base;
         item.surface = &surfaces[size_t(i)];
         item.triangles = surfaces[size_t(i)].index_count / 3;
-        std::shared_ptr<Material> material = node.material_override();
-        if (!material) material = mm->mesh()->surface_material(i);
-        item.material = material ? material : default_material();
+        item.material = material_of(i);
+        if (!visible) {
+            MaterialEntry& entry = _material_entry(item.material);
+            if (entry.blended) continue;
+            item.entry = &entry;
+            world.shadow.push_back(item);
+            continue;
+        }
         _add_material_chain(world, item, false);
         if (node.material_overlay()) {
             item.material = node.material_overlay();
@@ -824,6 +908,7 @@ void Renderer::_add_label_items(World& world, const Label3D& label, const Camera
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 4; ++col) item.rows[size_t(row * 4 + col)] = model[col][row];
         item.depth = depth;
+        item.group = world.group;
         item.material = built.materials[size_t(i)];
         MaterialEntry& entry = _material_entry(item.material);
         item.entry = &entry;
@@ -1074,6 +1159,19 @@ void Renderer::_apply_state(const Item& item, const Pass& pass) {
     _state.set_depth_write(e.depth_write && !e.blended && !item.equal_depth);
 }
 
+void Renderer::_count_draw(const std::vector<Item>& items, size_t begin, size_t end, const Pass& pass) {
+    const Item& first = items[begin];
+    FrameStats::Pass kind = pass.shadow       ? FrameStats::SHADOW
+                            : first.next_pass ? FrameStats::NEXT_PASS
+                                              : FrameStats::MAIN;
+    // One call, counted once, for the group of its first item; the
+    // triangles of a merged run go to the group of each item.
+    _stats.count(kind, first.group, 0);
+    for (size_t k = begin; k < end; ++k)
+        _stats.by_pass[size_t(kind)][size_t(items[k].group)].triangles +=
+            int64_t(items[k].triangles) * items[k].instance_count;
+}
+
 void Renderer::_draw_items(World& world, std::vector<Item>& items, const Pass& pass) {
     const void* bound_material = nullptr;
     for (size_t i = 0; i < items.size();) {
@@ -1160,6 +1258,7 @@ void Renderer::_draw_items(World& world, std::vector<Item>& items, const Pass& p
         ++_stats.draw_calls;
         if (pass.shadow) ++_stats.shadow_draw_calls;
         _stats.triangles += int64_t(item.triangles) * count;
+        _count_draw(items, i, end, pass);
         i = end;
     }
 }

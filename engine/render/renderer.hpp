@@ -66,6 +66,8 @@ public:
 
     // Cost of the last frame.
     const FrameStats& stats() const { return _stats; }
+    // The 2D canvas drawn over this frame adds its draws here (they stay out of the 3D totals).
+    void count_canvas_draw(int64_t triangles) { _stats.count(FrameStats::CANVAS, 0, triangles); }
     // Pixels of the main picture last drawn (the visible rect of the 3D view).
     glm::ivec2 viewport_size() const { return _viewport_size; }
     // The texture a sub-viewport was last drawn into (GL_SRGB8_ALPHA8), or 0.
@@ -122,6 +124,7 @@ private:
     GlProgram* _program(const ShaderLibrary::Features& features);
     void _draw_shadow_pass(World& world);
     void _draw_items(World& world, std::vector<Item>& items, const Pass& pass);
+    void _count_draw(const std::vector<Item>& items, size_t begin, size_t end, const Pass& pass);
     void _upload_pass_uniforms(GlProgram& program, const Pass& pass, const World& world);
     void _upload_material_uniforms(GlProgram& program, const Material& material);
     void _apply_state(const Item& item, const Pass& pass);

@@ -67,4 +67,29 @@ glm::vec4 MultiMesh::instance_custom_data(int index) const {
     return _valid(index) ? _custom[size_t(index)] : glm::vec4(0.0f);
 }
 
+Aabb MultiMesh::instance_bounds() const {
+    const Mesh* mesh = _mesh.get();
+    uint64_t mesh_revision = mesh ? mesh->revision() : 0;
+    if (_bounds_revision == _revision && _bounds_mesh == mesh && _bounds_mesh_revision == mesh_revision)
+        return _bounds;
+    _bounds_revision = _revision;
+    _bounds_mesh = mesh;
+    _bounds_mesh_revision = mesh_revision;
+    _bounds = Aabb();
+    int count = visible_count();
+    if (!mesh || count == 0) return _bounds;
+    Aabb local = mesh->aabb();
+    glm::vec3 center = local.center(), half = local.size * 0.5f;
+    for (int i = 0; i < count; ++i) {
+        const Transform3D& t = _transforms[size_t(i)];
+        // The box turned with its instance, boxed again on the axes.
+        glm::vec3 c = t.basis * center + t.origin;
+        glm::vec3 e =
+            glm::abs(t.basis[0]) * half.x + glm::abs(t.basis[1]) * half.y + glm::abs(t.basis[2]) * half.z;
+        Aabb box{c - e, 2.0f * e};
+        _bounds = i == 0 ? box : _bounds.merged(box);
+    }
+    return _bounds;
+}
+
 }  // namespace engine

@@ -52,6 +52,11 @@ public:
     // Moves on every change, so the renderer uploads the instance buffer again.
     uint64_t revision() const { return _revision; }
 
+    // Bounds of the mesh at every drawn instance, in the multimesh's own
+    // space (zero size at the origin when nothing is drawn). Kept until the
+    // instances or the mesh change.
+    Aabb instance_bounds() const;
+
 private:
     bool _valid(int index) const { return index >= 0 && index < instance_count(); }
 
@@ -63,6 +68,10 @@ private:
     std::vector<glm::vec4> _custom;
     int _visible_instance_count = -1;
     uint64_t _revision = 1;
+    mutable Aabb _bounds;
+    mutable uint64_t _bounds_revision = 0;
+    mutable uint64_t _bounds_mesh_revision = 0;
+    mutable const Mesh* _bounds_mesh = nullptr;
 };
 
 }  // namespace engine

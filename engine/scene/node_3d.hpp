@@ -72,6 +72,12 @@ public:
     // Nearest Node3D above this node (skipping other nodes), within this world.
     Node3D* parent_node_3d() const;
 
+    // A tag the renderer's frame statistics add up by (0: the parent's
+    // group). Set on a subtree's root, it covers everything below it that
+    // sets none of its own; values run up to FrameStats::GROUP_COUNT - 1.
+    int stats_group() const { return _stats_group; }
+    void set_stats_group(int group) { _stats_group = group; }
+
 private:
     glm::vec3 _position{0.0f};
     glm::vec3 _rotation{0.0f};
@@ -79,6 +85,7 @@ private:
     std::optional<glm::mat3> _basis_override;
     bool _visible = true;
     bool _top_level = false;
+    int _stats_group = 0;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include "src/game/court.hpp"
 #include "src/game/crowd.hpp"
 #include "src/game/feel.hpp"
+#include "src/game/stats_group.hpp"
 #include "src/player/look.hpp"
 
 namespace tarku {
@@ -104,11 +105,14 @@ void register_cloth_program() {
 }  // namespace
 
 ArenaFx::ArenaFx() : engine::Node3D(NODE_NAME) {
+    set_stats_group(STATS_DRESSING);
     engine::App* app = engine::App::get();
     _enabled = app != nullptr && app->has_display();
 }
 
-ArenaFx::ArenaFx(bool display) : engine::Node3D(NODE_NAME), _enabled(display) {}
+ArenaFx::ArenaFx(bool display) : engine::Node3D(NODE_NAME), _enabled(display) {
+    set_stats_group(STATS_DRESSING);
+}
 
 float ArenaFx::_draw(float from, float to) {
     return float(_rng.randf_range(from, to));
@@ -120,6 +124,7 @@ bool ArenaFx::_setup_common(std::vector<SpectatorSeat> seats, std::shared_ptr<en
     _beach = beach;
     _rng.seed_with(CROWD_SEED);
     _crowd = make_child<Crowd>();
+    _crowd->set_stats_group(STATS_CROWD);
     _crowd->build(_seats, TEAM_COLORS, _rng, beach);
     _env = std::move(env);
     _ambient = _env ? _env->ambient_color() : Color();

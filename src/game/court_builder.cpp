@@ -16,6 +16,7 @@
 #include "src/game/court.hpp"
 #include "src/game/feel.hpp"
 #include "src/game/gym_fx.hpp"
+#include "src/game/stats_group.hpp"
 
 namespace tarku {
 
@@ -142,6 +143,7 @@ engine::MeshInstance3D* CourtBuilder::_part(engine::Node* root, std::shared_ptr<
     part->set_transform(transform);
     part->set_material_override(plain_material(color, glow));
     part->set_cast_shadow(shadow);
+    part->set_stats_group(STATS_VENUE);
     return part;
 }
 
@@ -379,6 +381,7 @@ void CourtBuilder::_beach_net(engine::Node* root) {
     net->set_mesh(PrimitiveMeshes::make(PrimitiveMeshes::quad(glm::vec2(2.0f * w, mesh_height))));
     net->set_material_override(material);
     net->set_cast_shadow(false);
+    net->set_stats_group(STATS_VENUE);
     // The quad stands in the x-y plane; a quarter turn puts it in the net plane.
     net->set_position(glm::vec3(0.0f, h - mesh_height * 0.5f, 0.0f));
     net->set_rotation(glm::vec3(0.0f, PI * 0.5f, 0.0f));

@@ -8,6 +8,7 @@
 #include "engine/resource/multi_mesh.hpp"
 #include "engine/resource/primitive_meshes.hpp"
 #include "src/game/feel.hpp"
+#include "src/game/stats_group.hpp"
 
 namespace tarku {
 
@@ -17,6 +18,7 @@ constexpr double TAU = 6.28318530717958647692;
 
 Particles::Particles(std::string name) : engine::MultiMeshInstance3D(std::move(name)), _rng(engine::Rng::from_entropy()) {
     set_cast_shadow(false);
+    set_stats_group(STATS_PARTICLES);
     auto material = engine::Material::create(engine::Material::Kind::UNSHADED);
     material->set_vertex_colors(true);
     _multi = engine::MultiMesh::create();

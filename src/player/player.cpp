@@ -10,6 +10,7 @@
 #include "engine/scene/mesh_instance_3d.hpp"
 #include "src/game/court.hpp"
 #include "src/game/feel.hpp"
+#include "src/game/stats_group.hpp"
 #include "src/player/celebrations.hpp"
 #include "src/player/glow_ring.hpp"
 #include "src/player/look.hpp"
@@ -287,6 +288,7 @@ void Player::_build_body() {
     }
     _rig = Chibi::Rig{};
     _visual = make_child<engine::Node3D>("Visual");
+    _visual->set_stats_group(STATS_CHARACTERS);
     _visual->set_rotation(kept_rotation);
     look = Look::sanitize(look);
     _rig = Chibi::build(_visual, look, color);
