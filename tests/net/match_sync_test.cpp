@@ -53,7 +53,7 @@ protected:
     }
     void forget(Machine* m) { std::erase(extra, m); }
 
-    bool run(const std::function<bool()>& done, int ms = 6000) {
+    bool run(const std::function<bool()>& done, int ms = test_support::SOCKET_WAIT_MS) {
         std::vector<Machine*> all{&host};
         all.insert(all.end(), extra.begin(), extra.end());
         return pump(all, {}, done, ms);
