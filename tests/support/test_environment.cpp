@@ -29,7 +29,11 @@ struct TestEnvironment {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         // Tests that write user data set their own folder; the rest stay out of $HOME.
         setenv("XDG_DATA_HOME", TARKU_TEST_DATA_DIR, 0);
-        // Programs the tests start (the shop server) fetch nothing from outside either.
+        // Every endpoint on loopback, port 9 (discard: refused at once), also
+        // for the programs the tests start: the room server, the shop and the
+        // shop server's reward key list. Fixtures point them at their own servers.
+        setenv("TARKU_ROOM_SERVER", "127.0.0.1", 0);
+        setenv("TARKU_SHOP_URL", "http://127.0.0.1:9", 0);
         setenv("TARKU_KEYS_URL", "http://127.0.0.1:9/chaves.json", 0);
         engine::EndpointGuard::set_check(allow_only_this_machine);
     }
