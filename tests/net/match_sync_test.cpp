@@ -134,6 +134,7 @@ TEST_F(OnlineMatch, SnapshotsMoveTheHostsBodiesAndTheInputStreamMovesTheClients)
         EXPECT_LT(glm::distance(c->players[size_t(id)]->position(), h->players[size_t(id)]->position()),
                   1.5f);
     EXPECT_LE(c->sync->snapshots().size(), size_t(MatchSync::BUFFER_SIZE));
+    ASSERT_FALSE(c->sync->snapshots().empty());
     EXPECT_EQ(c->sync->snapshots().back().data.size(), 16u);
 }
 
@@ -179,7 +180,8 @@ TEST_F(OnlineMatch, MalformedEventsAndSnapshotsChangeNothing) {
     EXPECT_FALSE(c->ball->is_flying());
     EXPECT_EQ(c->stats.players.size(), 4u);
     EXPECT_GT(guest->net->rpc().stats().bad_args, bad_args);
-    EXPECT_LT(c->sync->snapshots().back().tick, far);
+    // None stored, however few arrived on a busy link.
+    for (const auto& snapshot : c->sync->snapshots()) EXPECT_LT(snapshot.tick, far);
     EXPECT_LT(c->tick, far - 1000);
 }
 
