@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "tests/support/socket_wait.hpp"
 
 namespace {
 
@@ -50,10 +51,9 @@ std::string read_line(int fd) {
 
 int wait_exit(pid_t pid) {
     int status = 0;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (test_support::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, {},
+                                 test_support::SOCKET_WAIT_MS, 10))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -2;  // did not stop
