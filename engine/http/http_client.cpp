@@ -1,6 +1,8 @@
 #include "engine/http/http_client.hpp"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/core/scene_tree.hpp"
+#include "engine/net/endpoint_guard.hpp"
 
 namespace engine {
 
@@ -93,6 +96,33 @@ int on_progress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off
     return 0;
 }
 
+// The host part of `url` as curl reads it, or empty when it has none.
+std::string host_of(const std::string& url) {
+    std::string host;
+    CURLU* parts = curl_url();
+    char* found = nullptr;
+    if (parts && curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_HOST, &found, 0) == CURLUE_OK) {
+        host = found;
+        curl_free(found);
+    }
+    curl_url_cleanup(parts);
+    return host;
+}
+
+// Every connection curl makes, redirects and proxies included, passes the guard.
+curl_socket_t open_guarded_socket(void*, curlsocktype, curl_sockaddr* address) {
+    char ip[INET6_ADDRSTRLEN] = {};
+    const void* raw = nullptr;
+    if (address->family == AF_INET)
+        raw = &reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_addr;
+    else if (address->family == AF_INET6)
+        raw = &reinterpret_cast<const sockaddr_in6*>(&address->addr)->sin6_addr;
+    if (!raw || !inet_ntop(address->family, raw, ip, sizeof ip) || !EndpointGuard::allows(ip))
+        return CURL_SOCKET_BAD;
+    return ::socket(address->family, address->socktype, address->protocol);
+}
+
 bool has_line_break(const std::string& s) {
     return s.find_first_of("\r\n") != std::string::npos || s.find('\0') != std::string::npos;
 }
@@ -132,6 +162,10 @@ HttpClient::Started HttpClient::start(HttpRequest request, Callback done, const 
             out.error = "cabeçalho HTTP inválido";
             return out;
         }
+    if (std::string host = host_of(url); !EndpointGuard::allows(host)) {
+        out.error = "endereço recusado: " + host;
+        return out;
+    }
     auto t = std::make_shared<Transfer>();
     t->easy = curl_easy_init();
     if (!t->easy) {
@@ -158,6 +192,7 @@ HttpClient::Started HttpClient::start(HttpRequest request, Callback done, const 
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+    curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, open_guarded_socket);
     if (request.timeout_s > 0.0) {
         long ms = std::max(1L, long(request.timeout_s * 1000.0));
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/net/endpoint_guard.hpp"
+
 namespace engine {
 
 namespace {
@@ -60,6 +62,7 @@ std::unique_ptr<TcpStream> TcpStream::connect(std::string_view ip, int port, int
         return nullptr;
     };
     if (port < 1 || port > 65535) return fail("porta inválida");
+    if (!EndpointGuard::allows(ip)) return fail("endereço recusado: " + std::string(ip));
     addrinfo hints{};
     hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
     hints.ai_socktype = SOCK_STREAM;

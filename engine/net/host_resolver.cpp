@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "engine/net/endpoint_guard.hpp"
 #include "engine/net/net_address.hpp"
 
 namespace engine {
@@ -16,11 +17,14 @@ bool HostResolver::is_ipv4_literal(std::string_view text) {
     return NetAddress::from_ip(text, 0).has_value();
 }
 
+bool HostResolver::is_name(std::string_view host) {
+    // 253 characters is the longest DNS name.
+    return !host.empty() && host.size() <= 253 && host.find('\0') == std::string_view::npos;
+}
+
 std::string HostResolver::resolve_ipv4(std::string_view host) {
-    // Longer than any DNS name: refuse before handing it to the resolver.
-    if (host.empty() || host.size() > 253) return {};
     if (is_ipv4_literal(host)) return std::string(host);
-    if (host.find('\0') != std::string_view::npos) return {};
+    if (!is_name(host) || !EndpointGuard::allows(host)) return {};
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;

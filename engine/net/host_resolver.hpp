@@ -11,6 +11,9 @@ namespace engine {
 class HostResolver {
 public:
     static bool is_ipv4_literal(std::string_view text);
+    // Whether `host` could be a DNS name at all; anything else is refused
+    // without asking a resolver.
+    static bool is_name(std::string_view host);
     // Dotted-quad text of the first IPv4 address of `host`, or empty when it
     // does not resolve. A literal comes back as it is, without a lookup.
     static std::string resolve_ipv4(std::string_view host);

@@ -8,6 +8,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/net/endpoint_guard.hpp"
 #include "engine/net/rpc_codec.hpp"
 
 namespace engine {
@@ -117,6 +118,7 @@ std::string RpcHost::connect(const std::string& address, int port, double timeou
     close();
     if (port < 1 || port > 65535) return "porta inválida: " + std::to_string(port);
     if (address.empty() || address.size() > 253) return "endereço inválido";
+    if (!EndpointGuard::allows(address)) return "não deu para encontrar " + address;
     if (!enet_acquire()) return "não deu para iniciar a rede";
     ENetAddress remote{};
     remote.port = uint16_t(port);

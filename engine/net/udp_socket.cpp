@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/net/endpoint_guard.hpp"
+
 namespace engine {
 
 UdpSocket::~UdpSocket() {
@@ -64,7 +66,7 @@ void UdpSocket::close() {
 }
 
 bool UdpSocket::send_to(const NetAddress& to, std::string_view bytes) {
-    if (_fd < 0 || bytes.size() > MAX_DATAGRAM) return false;
+    if (_fd < 0 || bytes.size() > MAX_DATAGRAM || !EndpointGuard::allows(to.ip())) return false;
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr.s_addr = to.raw_ip();

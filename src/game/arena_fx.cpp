@@ -133,7 +133,10 @@ bool ArenaFx::_setup_common(std::vector<SpectatorSeat> seats, std::shared_ptr<en
         set_processing(false);
         return false;
     }
-    _rng.randomize();
+    if (show_seed)
+        _rng.seed_with(*show_seed);
+    else
+        _rng.randomize();
     _ola_wait = _draw(OLA_EVERY_MIN, OLA_EVERY_MAX) * 0.4f;
     _build_cheerleaders();
     _build_particles();

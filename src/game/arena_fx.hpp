@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -79,6 +80,11 @@ public:
     // With the display flag given (tests, tools).
     explicit ArenaFx(bool display);
 
+    // The seed of the show's cosmetic draws (dancers, confetti, flashes, the
+    // beach's gulls, balls and flags), read by setup. Without one every show
+    // differs; tests and seeded matches give one to see the same show again.
+    std::optional<uint64_t> show_seed;
+
     glm::vec3 ball_pos{0.0f, 1.0f, 0.0f};
     bool rally = false;
     bool spot_on = false;
@@ -98,8 +104,6 @@ public:
     // False when the process has no display (the dedicated room host).
     bool enabled() const { return _enabled; }
     Crowd* crowd() const { return _crowd; }
-    // The show's generator; tests reseed it after setup to fix the cosmetic draws.
-    engine::Rng& rng() { return _rng; }
 
     // Read-outs of the show's state.
     float time() const { return _time; }

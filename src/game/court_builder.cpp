@@ -99,9 +99,9 @@ std::shared_ptr<engine::Texture> net_texture() {
 
 }  // namespace
 
-engine::Camera3D* CourtBuilder::build(engine::Node* root) {
+engine::Camera3D* CourtBuilder::build(engine::Node* root, std::optional<uint64_t> show_seed) {
     if (root == nullptr) return nullptr;
-    return Court::arena() == Court::BEACH ? _build_beach(root) : _build_gym(root);
+    return Court::arena() == Court::BEACH ? _build_beach(root, show_seed) : _build_gym(root, show_seed);
 }
 
 float CourtBuilder::scoreboard_x() {
@@ -173,7 +173,7 @@ engine::Camera3D* CourtBuilder::_tv_camera(engine::Node* root) {
 
 // --- gym -----------------------------------------------------------------------------
 
-engine::Camera3D* CourtBuilder::_build_gym(engine::Node* root) {
+engine::Camera3D* CourtBuilder::_build_gym(engine::Node* root, std::optional<uint64_t> show_seed) {
     std::shared_ptr<engine::Environment> env = _gym_lighting(root);
     _gym_floor(root);
     _gym_lines(root);
@@ -181,6 +181,7 @@ engine::Camera3D* CourtBuilder::_build_gym(engine::Node* root) {
     _net_wall(root);
     _hall(root);
     auto* show = root->make_child<GymFx>();
+    show->show_seed = show_seed;
     std::vector<SpectatorSeat> seats = _build_stands(root);
     show->setup(std::move(seats), std::move(env), glm::vec3(GYM_HALF_X, GYM_HEIGHT, GYM_HALF_Z),
                 glm::vec2(FREE_ZONE_X, FREE_ZONE_Z), STAND_END_START);
@@ -311,13 +312,14 @@ void CourtBuilder::_end_stand(engine::Node* root, int team, engine::Rng& rng,
 
 // --- beach -----------------------------------------------------------------------------
 
-engine::Camera3D* CourtBuilder::_build_beach(engine::Node* root) {
+engine::Camera3D* CourtBuilder::_build_beach(engine::Node* root, std::optional<uint64_t> show_seed) {
     std::shared_ptr<engine::Environment> env = _beach_lighting(root);
     _floor_collider(root, glm::vec2(2.0f * BEACH_HALF));
     _beach_floor(root);
     _beach_net(root);
     _net_wall(root);
     auto* show = root->make_child<BeachFx>();
+    show->show_seed = show_seed;
     show->setup(std::move(env));
     return _tv_camera(root);
 }

@@ -74,8 +74,8 @@ public:
     static constexpr uint64_t GYM_SEAT_SEED = 7;
 
     // Builds the venue of `Court::arena()` under root; returns its TV camera,
-    // made current.
-    static engine::Camera3D* build(engine::Node* root);
+    // made current. `show_seed` fixes the venue show's draws (ArenaFx).
+    static engine::Camera3D* build(engine::Node* root, std::optional<uint64_t> show_seed = std::nullopt);
     // How far from the net plane the two arena scoreboards stand.
     static float scoreboard_x();
     // The air inside the gym's hall, between the walls' and the roof's inner
@@ -100,8 +100,8 @@ public:
     static std::vector<SpectatorSeat> _build_stands(engine::Node* root);
 
 private:
-    static engine::Camera3D* _build_gym(engine::Node* root);
-    static engine::Camera3D* _build_beach(engine::Node* root);
+    static engine::Camera3D* _build_gym(engine::Node* root, std::optional<uint64_t> show_seed);
+    static engine::Camera3D* _build_beach(engine::Node* root, std::optional<uint64_t> show_seed);
 
     static std::shared_ptr<engine::Environment> _gym_lighting(engine::Node* root);
     static void _gym_floor(engine::Node* root);

@@ -341,7 +341,8 @@ void Game::_build_arena() {
     }
     _arena_root = add_child(std::make_unique<engine::Node3D>("Arena"));
     move_child(_arena_root, 0);
-    _tv_cam = CourtBuilder::build(_arena_root);
+    // A seeded match shows the same venue show too.
+    _tv_cam = CourtBuilder::build(_arena_root, seed != 0 ? std::optional<uint64_t>(seed) : std::nullopt);
     if (king) Bench::build(_arena_root, king->config.team_size, TEAM_COLORS);
     _arena_fx = dynamic_cast<ArenaFx*>(_arena_root->find_child(ArenaFx::NODE_NAME, false));
     _place_scoreboards();

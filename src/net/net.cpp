@@ -1,5 +1,6 @@
 #include "src/net/net.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/app/app.hpp"
@@ -36,8 +37,13 @@ using Json = Net::Json;
 constexpr size_t VERSION_NAME_MAX = 32;
 constexpr size_t TOKEN_TEXT_MAX = 64;
 
+// The build's room server, unless TARKU_ROOM_SERVER names another (a test
+// machine, a staging server).
 std::string& vps_host_storage() {
-    static std::string host = TARKU_ROOM_SERVER;
+    static std::string host = [] {
+        const char* chosen = std::getenv("TARKU_ROOM_SERVER");
+        return std::string(chosen && *chosen ? chosen : TARKU_ROOM_SERVER);
+    }();
     return host;
 }
 

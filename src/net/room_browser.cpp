@@ -4,7 +4,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/json_util.hpp"
-#include "engine/net/host_resolver.hpp"
 #include "engine/net/net_address.hpp"
 #include "src/net/room_address.hpp"
 
@@ -23,22 +22,18 @@ int64_t RoomBrowser::process_ms() {
         .count();
 }
 
-RoomBrowser::RoomBrowser(std::vector<Net::Room> rooms)
+RoomBrowser::RoomBrowser(std::vector<Net::Room> rooms, engine::HostLookup::Resolve resolve)
     : engine::Node("RoomBrowser"), _rooms(std::move(rooms)) {
     clock_ms = &RoomBrowser::process_ms;
     std::string error = _socket.bind(0);
     if (!error.empty()) engine::log_warn("Lista de salas: " + error);
-    std::map<std::string, std::string> resolved;  // one look-up per host name
+    std::vector<std::string> hosts;
     for (const Net::Room& room : _rooms) {
         _status[room.address] = Json::object();
-        RoomAddress parts = RoomAddress::split_room(room.address);
-        auto known = resolved.find(parts.host);
-        if (known == resolved.end())
-            known = resolved.emplace(parts.host, engine::HostResolver::resolve_ipv4(parts.host)).first;
-        if (known->second.empty()) continue;
-        auto target = engine::NetAddress::from_ip(known->second, parts.port + Net::QUERY_OFFSET);
-        if (target) _targets[target->to_string()] = room.address;
+        hosts.push_back(RoomAddress::split_room(room.address).host);
     }
+    _lookup = std::make_unique<engine::HostLookup>(hosts, std::move(resolve));
+    _take_addresses();
 }
 
 RoomBrowser::~RoomBrowser() {
@@ -57,7 +52,26 @@ bool RoomBrowser::searching() const {
     return clock_ms() - _activation_ms < int64_t(STALE_AFTER * 1000.0);
 }
 
+// Gives every room whose host name is answered its target; a host that does
+// not resolve leaves its rooms without one, never asked.
+void RoomBrowser::_take_addresses() {
+    bool done = _lookup->done();  // read first: the answers below are then complete
+    std::map<std::string, std::string> answers = _lookup->answers();
+    size_t before = _targets.size();
+    for (const Net::Room& room : _rooms) {
+        RoomAddress parts = RoomAddress::split_room(room.address);
+        auto answer = answers.find(parts.host);
+        if (answer == answers.end() || answer->second.empty()) continue;
+        auto target = engine::NetAddress::from_ip(answer->second, parts.port + Net::QUERY_OFFSET);
+        if (target) _targets[target->to_string()] = room.address;
+    }
+    if (done) _lookup.reset();
+    // Rooms that just got an address are asked now, not at the next round.
+    if (_targets.size() > before && _active) _send_countdown = 0.0;
+}
+
 void RoomBrowser::process(double delta) {
+    if (_lookup) _take_addresses();
     if (!_active) return;
     _send_countdown -= delta;
     if (_send_countdown <= 0.0) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "engine/core/node.hpp"
 #include "engine/core/signal.hpp"
+#include "engine/net/host_lookup.hpp"
 #include "engine/net/udp_socket.hpp"
 #include "src/net/net.hpp"
 
@@ -29,8 +31,10 @@ public:
     static constexpr size_t MAX_REPLY_BYTES = 8192;
     static constexpr int MAX_REPLY_DEPTH = 4;
 
-    // Resolves the room server once, here (it blocks when it is a host name).
-    explicit RoomBrowser(std::vector<Net::Room> rooms = Net::rooms());
+    // Resolves the room server once, off the frame loop: a room gets its
+    // target when its host name is known (at once for a literal address).
+    // `resolve` stands in for the name server.
+    explicit RoomBrowser(std::vector<Net::Room> rooms = Net::rooms(), engine::HostLookup::Resolve resolve = {});
     ~RoomBrowser() override;
 
     const std::vector<Net::Room>& rooms() const { return _rooms; }
@@ -40,7 +44,9 @@ public:
     void set_active(bool active);
     // True during the first STALE_AFTER seconds after the last activation.
     bool searching() const;
-    // Status-port address ("ip:port") -> room address, for the rooms that resolved.
+    // True until every room's host name has its answer.
+    bool resolving() const { return _lookup != nullptr; }
+    // Status-port address ("ip:port") -> room address, for the rooms that resolved so far.
     const std::map<std::string, std::string>& targets() const { return _targets; }
     int local_port() const { return _socket.local_port(); }
 
@@ -53,6 +59,7 @@ public:
     void process(double delta) override;
 
 private:
+    void _take_addresses();
     void _send_queries();
     bool _read_replies(int64_t now);
     bool _forget_stale(int64_t now);
@@ -60,6 +67,7 @@ private:
     std::vector<Net::Room> _rooms;
     std::map<std::string, Json> _status;
     std::map<std::string, std::string> _targets;
+    std::unique_ptr<engine::HostLookup> _lookup;
     std::map<std::string, int64_t> _seen;
     double _send_countdown = 0.0;
     int64_t _activation_ms = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/core/command_line.hpp"
@@ -89,7 +90,11 @@ std::string lower(std::string_view text) {
 Shop::Shop(std::unique_ptr<AdPlugin> ad_plugin) : engine::Node(std::string(TARGET)) {
     // Replies keep arriving while a match is paused.
     set_pause_mode(PauseMode::ALWAYS);
-    api_url = base_url_from(engine::CommandLine::args());
+    // TARKU_SHOP_URL stands before the user arguments, so "--shop-url=" still wins.
+    std::vector<std::string> args = engine::CommandLine::args();
+    if (const char* chosen = std::getenv(std::string(URL_VARIABLE).c_str()); chosen && *chosen)
+        args.insert(args.begin(), std::string(URL_SWITCH) + chosen);
+    api_url = base_url_from(args);
     ads = make_child<Ads>(std::move(ad_plugin));
     ads->changed.connect(this, [this] { account_changed.emit(); });
 }

@@ -38,6 +38,7 @@ public:
     static constexpr double TIMEOUT = 8.0;
     static constexpr std::string_view API_URL = "https://loja.tarku.com.br/api";
     static constexpr std::string_view URL_SWITCH = "--shop-url=";
+    static constexpr std::string_view URL_VARIABLE = "TARKU_SHOP_URL";
     static constexpr std::string_view SECTION = "shop";
     // Replies are small records; a body far larger than any of them is not one.
     static constexpr size_t MAX_REPLY = 1u << 20;

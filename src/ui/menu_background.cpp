@@ -42,7 +42,7 @@ void MenuBackground::ready() {
     _angle = start_angle;
 
     Court::setup(1, Court::GYM);
-    CourtBuilder::build(this);
+    CourtBuilder::build(this, seed);
     _fx = dynamic_cast<ArenaFx*>(find_child("ArenaFx"));
     if (_fx) _fx->demo = true;
 

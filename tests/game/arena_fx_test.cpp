@@ -35,8 +35,8 @@ protected:
         show = root.make_child<GymFx>(display);
         env = std::make_shared<engine::Environment>();
         env->set_ambient_color(AMBIENT);
+        show->show_seed = 1234;
         show->setup(few_seats(), env, glm::vec3(21.0f, 16.0f, 18.5f), glm::vec2(4.0f, 3.0f), 15.0f);
-        show->rng().seed_with(1234);
         return *show;
     }
 

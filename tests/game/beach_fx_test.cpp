@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,8 @@ protected:
 
     BeachFx& make(bool display) {
         show = root.make_child<BeachFx>(display);
+        show->show_seed = 4321;
         show->setup(std::make_shared<engine::Environment>());
-        show->rng().seed_with(4321);
         return *show;
     }
 
@@ -118,6 +119,28 @@ TEST_F(BeachDressing, WithADisplayDressesTheSandAroundTheStands) {
         EXPECT_NEAR(std::abs(p.z), fx.stand_z() + 3.6f + 0.3f, 1e-4f);
     }
     for (const auto& person : fx.people()) ASSERT_NE(person.rig.shoulders[1], nullptr);
+}
+
+// Where the show's moving things are after a few seconds with a point scored.
+std::vector<glm::vec3> beach_life_after_a_point(std::optional<uint64_t> seed) {
+    engine::Node3D root{"Arena"};
+    auto* fx = root.make_child<BeachFx>(true);
+    fx->show_seed = seed;
+    fx->setup(std::make_shared<engine::Environment>());
+    fx->point(1, true);
+    for (int i = 0; i < 180; ++i) fx->process(FRAME);
+    std::vector<glm::vec3> where;
+    for (const auto& gull : fx->gulls()) where.push_back(gull.node->position());
+    for (const auto& ball : fx->balls()) where.push_back(ball.node->position());
+    where.push_back(glm::vec3(float(fx->confetti_live()), fx->ola_wait(), 0.0f));
+    return where;
+}
+
+// A picture test must see the same beach every run: the seed fixes it all.
+TEST_F(BeachDressing, TheShowSeedGivesTheSameBeachLifeEveryBuild) {
+    const std::vector<glm::vec3> first = beach_life_after_a_point(4321);
+    EXPECT_EQ(beach_life_after_a_point(4321), first);
+    EXPECT_NE(beach_life_after_a_point(4322), first);
 }
 
 TEST_F(BeachDressing, SunbathersAndTheLifeguardLookTheSameOnEveryMachine) {

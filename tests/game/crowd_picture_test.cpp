@@ -23,6 +23,8 @@ namespace {
 
 constexpr int WIDTH = 480;
 constexpr int HEIGHT = 270;
+// The venue show's draws (gulls, balls, flags, confetti) are the same every run.
+constexpr uint64_t SHOW_SEED = 20261231;
 
 // Gives the test the show's cloth service.
 class ClothShow : public ArenaFx {
@@ -43,7 +45,7 @@ protected:
             &_owner, [this] { _picture = renderer().capture_framebuffer(_app->drawable_size()); });
         Court::setup(6, Court::GYM);
         _arena = _app->tree().root()->make_child<engine::Node3D>("Arena");
-        _camera = CourtBuilder::build(_arena);
+        _camera = CourtBuilder::build(_arena, SHOW_SEED);
         _show = dynamic_cast<ArenaFx*>(_arena->get_node("ArenaFx"));
         ASSERT_NE(_show, nullptr);
         ASSERT_NE(_show->crowd(), nullptr);

@@ -25,6 +25,8 @@ class DressedVenuePicture : public ::testing::Test {
 protected:
     static constexpr int WIDTH = 480;
     static constexpr int HEIGHT = 270;
+    // The show's draws (dancers, confetti, gulls, balls, flags) are the same every run.
+    static constexpr uint64_t SHOW_SEED = 20261231;
 
     void SetUp() override {
         _app = std::make_unique<engine::App>(
@@ -37,7 +39,7 @@ protected:
             &_owner, [this] { _picture = renderer().capture_framebuffer(_app->drawable_size()); });
         Court::setup(team_size(), arena());
         _arena = _app->tree().root()->make_child<engine::Node3D>("Arena");
-        _tv = CourtBuilder::build(_arena);
+        _tv = CourtBuilder::build(_arena, SHOW_SEED);
         _show = dynamic_cast<Show*>(_arena->get_node("ArenaFx"));
         ASSERT_NE(_show, nullptr);
         _shot_camera = _arena->make_child<engine::Camera3D>("ShotCamera");

@@ -28,6 +28,9 @@
 namespace tarku {
 namespace {
 
+// The venue show's draws (gulls, balls, flags, confetti) are the same every run.
+constexpr uint64_t SHOW_SEED = 20261231;
+
 class GuidesPicture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,7 +45,7 @@ protected:
         Court::setup(4, Court::GYM);
         _stage = _app->tree().root()->make_child<engine::Node3D>("Stage");
         _arena = root()->make_child<engine::Node3D>("Arena");
-        _camera = CourtBuilder::build(_arena);
+        _camera = CourtBuilder::build(_arena, SHOW_SEED);
         if (auto* crowd = dynamic_cast<engine::Node3D*>(_arena->find_child("Crowd", true))) crowd->set_visible(false);
         _camera->make_current();
     }

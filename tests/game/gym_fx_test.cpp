@@ -53,9 +53,9 @@ protected:
 
     GymFx& make(bool display, std::vector<SpectatorSeat> seats = {}) {
         show = root.make_child<GymFx>(display);
+        show->show_seed = 99;
         show->setup(std::move(seats), std::make_shared<engine::Environment>(), glm::vec3(21.0f, 16.0f, 18.5f),
                     glm::vec2(4.0f, 3.0f), 15.0f);
-        show->rng().seed_with(99);
         return *show;
     }
 

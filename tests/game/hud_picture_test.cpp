@@ -28,6 +28,8 @@ namespace {
 
 constexpr int WIDTH = 960;
 constexpr int HEIGHT = 540;
+// The venue show's draws (gulls, balls, flags, confetti) are the same every run.
+constexpr uint64_t SHOW_SEED = 20261231;
 
 struct Spot {
     int team;
@@ -63,7 +65,7 @@ protected:
 
     void _build_match() {
         _screen = _app->tree().root()->make_child<engine::Node3D>("Match");
-        _tv = CourtBuilder::build(_screen->make_child<engine::Node3D>("Arena"));
+        _tv = CourtBuilder::build(_screen->make_child<engine::Node3D>("Arena"), SHOW_SEED);
         for (const Spot& s : SPOTS) {
             auto body = std::make_unique<Player>();
             body->remote = true;  // stays where it is placed

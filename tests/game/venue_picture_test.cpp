@@ -22,6 +22,8 @@ namespace {
 
 constexpr int WIDTH = 480;
 constexpr int HEIGHT = 270;
+// The venue show's draws (gulls, balls, flags, confetti) are the same every run.
+constexpr uint64_t SHOW_SEED = 20261231;
 
 struct Capsule {
     glm::vec3 feet;
@@ -58,7 +60,7 @@ protected:
     const engine::Image& shoot(int team_size, int arena, const std::string& name) {
         Court::setup(team_size, arena);
         _arena = _app->tree().root()->make_child<engine::Node3D>("Arena");
-        _camera = CourtBuilder::build(_arena);
+        _camera = CourtBuilder::build(_arena, SHOW_SEED);
         // The stands are checked bare; the crowd's own picture test looks at the spectators.
         if (auto* crowd = dynamic_cast<engine::Node3D*>(_arena->find_child("Crowd", true)))
             crowd->set_visible(false);

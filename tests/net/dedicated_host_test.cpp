@@ -51,18 +51,15 @@ public:
         return _text;
     }
     bool printed(const std::string& line) { return output().find(line + "\n") != std::string::npos; }
-    // The exit code after `sig`, or -1 when it does not stop within 5 s.
+    // The exit code after `sig`, or -1 when it does not stop in time.
     int stop(int sig) {
         kill(_pid, sig);
-        for (int i = 0; i < 500; ++i) {
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid) {
-                _reaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            usleep(10000);
-        }
-        return -1;
+        int status = 0;
+        bool ended = test_support::wait_until([&] { return waitpid(_pid, &status, WNOHANG) == _pid; }, {},
+                                              test_support::SOCKET_WAIT_MS, 10);
+        if (!ended) return -1;
+        _reaped = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
 private:
@@ -78,7 +75,7 @@ TEST(DedicatedHost, FifteenPlayersGoFromTheLobbyToAMatchAndBack) {
     ASSERT_TRUE(host.started());
     std::vector<Machine*> none;
     auto wait_for = [&](const std::vector<Machine*>& machines, const std::vector<ProtoClient*>& clients,
-                        const std::function<bool()>& done) { return pump(machines, clients, done, 8000); };
+                        const std::function<bool()>& done) { return pump(machines, clients, done); };
     ASSERT_TRUE(wait_for(none, {}, [&] {
         return host.printed("[sala] sala aberta na porta " + std::to_string(port));
     })) << host.output();

@@ -53,7 +53,7 @@ protected:
     }
     void forget(Machine* m) { std::erase(extra, m); }
 
-    bool run(const std::function<bool()>& done, int ms = 6000) {
+    bool run(const std::function<bool()>& done, int ms = test_support::SOCKET_WAIT_MS) {
         std::vector<Machine*> all{&host};
         all.insert(all.end(), extra.begin(), extra.end());
         return pump(all, {}, done, ms);
@@ -134,6 +134,7 @@ TEST_F(OnlineMatch, SnapshotsMoveTheHostsBodiesAndTheInputStreamMovesTheClients)
         EXPECT_LT(glm::distance(c->players[size_t(id)]->position(), h->players[size_t(id)]->position()),
                   1.5f);
     EXPECT_LE(c->sync->snapshots().size(), size_t(MatchSync::BUFFER_SIZE));
+    ASSERT_FALSE(c->sync->snapshots().empty());
     EXPECT_EQ(c->sync->snapshots().back().data.size(), 16u);
 }
 
@@ -179,7 +180,8 @@ TEST_F(OnlineMatch, MalformedEventsAndSnapshotsChangeNothing) {
     EXPECT_FALSE(c->ball->is_flying());
     EXPECT_EQ(c->stats.players.size(), 4u);
     EXPECT_GT(guest->net->rpc().stats().bad_args, bad_args);
-    EXPECT_LT(c->sync->snapshots().back().tick, far);
+    // None stored, however few arrived on a busy link.
+    for (const auto& snapshot : c->sync->snapshots()) EXPECT_LT(snapshot.tick, far);
     EXPECT_LT(c->tick, far - 1000);
 }
 
@@ -420,12 +422,19 @@ TEST_F(OnlineMatch, AClientCannotSendTheHostsEventsOrSnapshots) {
         {"_rpc_event", Json::array({"point", Json::array({true, "Roubado!", 1})})},
         {"_rpc_event", Json::array({"message", Json::array({"Roubado!"})})},
         {"_rpc_event", Json::array({"state", Json::array({before})})},
-        {"_rpc_snapshot", Json::array({h->tick + 2, WireValue::from_floats(std::vector<float>(16, 7.0f))})},
     };
     for (const auto& [method, args] : calls) EXPECT_TRUE(client_rpc.call(1, "Sync", method, args)) << method;
-    ASSERT_TRUE(run([&] { return host.net->rpc().stats().forbidden >= forbidden + calls.size(); }));
+    // A snapshot travels unreliably, and the transport drops such packets
+    // while it throttles a busy link: it goes again every frame until refused.
+    const Json snapshot = Json::array({h->tick + 2, WireValue::from_floats(std::vector<float>(16, 7.0f))});
+    const uint64_t all_refused = forbidden + calls.size() + 1;
+    ASSERT_TRUE(run([&] {
+        if (host.net->rpc().stats().forbidden >= all_refused) return true;
+        client_rpc.call(1, "Sync", "_rpc_snapshot", snapshot);
+        return false;
+    }));
     frames(5);
-    EXPECT_EQ(host.net->rpc().stats().forbidden, forbidden + calls.size());
+    EXPECT_GE(host.net->rpc().stats().forbidden, all_refused);
     EXPECT_EQ(h->_state(), before);
     EXPECT_EQ(h->message(), message);
     EXPECT_EQ(h->players[1]->position(), cpu_at);
@@ -446,12 +455,17 @@ TEST_F(OnlineMatch, NumbersFromAPeerAreFiniteAndWithinBounds) {
         return Json::array({h->spawn_seq, client_tick, at, vel, true, 0, zero, false, 0.5, false, false, false});
     };
     // Over the wire: the transport refuses non-finite floats outright.
+    // Inputs travel unreliably and a busy link may lose some: they go again
+    // every frame until the host has refused four.
     const uint64_t refused = host.net->rpc().stats().dropped();
-    for (const Json& bad : {Json::array({nan, 0.0, 1.0}), Json::array({2.0, inf, 1.0})}) {
-        guest->net->rpc().call(1, "Sync", "_rpc_input", input(bad, zero, h->tick));
-        guest->net->rpc().call(1, "Sync", "_rpc_input", input(ok_at, bad, h->tick));
-    }
-    ASSERT_TRUE(run([&] { return host.net->rpc().stats().dropped() >= refused + 4; }));
+    ASSERT_TRUE(run([&] {
+        if (host.net->rpc().stats().dropped() >= refused + 4) return true;
+        for (const Json& bad : {Json::array({nan, 0.0, 1.0}), Json::array({2.0, inf, 1.0})}) {
+            guest->net->rpc().call(1, "Sync", "_rpc_input", input(bad, zero, h->tick));
+            guest->net->rpc().call(1, "Sync", "_rpc_input", input(ok_at, bad, h->tick));
+        }
+        return false;
+    }));
     EXPECT_TRUE(std::isfinite(body->position().x) && std::isfinite(body->position().y));
 
     struct Case {

@@ -42,7 +42,8 @@ protected:
         EXPECT_TRUE(pump({&host}, {c.get()}, [&] { return c->lobbies > 0 || !c->kicked.empty(); }));
         return c;
     }
-    bool settle(std::vector<ProtoClient*> clients, const std::function<bool()>& done, int ms = 4000) {
+    bool settle(std::vector<ProtoClient*> clients, const std::function<bool()>& done,
+                int ms = test_support::SOCKET_WAIT_MS) {
         return pump({&host}, clients, done, ms);
     }
 
@@ -150,8 +151,7 @@ TEST_F(ListenRoom, RequestsFromOthersThanTheLeaderAreDropped) {
     EXPECT_TRUE(host.net->match_loaded().empty());
     // Wrong argument types never reach the rules.
     c->send("_rpc_request_team", Json::array({"0"}));
-    settle(
-        {c.get()}, [] { return false; }, 200);
+    pump_frames({&host}, {c.get()});
     EXPECT_EQ(c->lobbies, before + 1);
 }
 
@@ -188,8 +188,7 @@ TEST_F(ListenRoom, ClientFollowsTheLobbyIntoTheMatchAndBack) {
     guest.net->lobby_changed.connect([&] { ++changes; });
     guest.net->request_team(-1);
     ASSERT_TRUE(pump({&host, &guest}, {}, [&] { return changes > 0; }));
-    pump(
-        {&host, &guest}, {}, [] { return false; }, 100);
+    pump_frames({&host, &guest}, {});
     EXPECT_EQ(guest.tree.current_scene(), game);
 
     dynamic_cast<Game*>(host.tree.current_scene())->finish();
@@ -223,8 +222,7 @@ TEST_F(ListenRoom, KickedClientLeavesWithTheTextAndKeepsTheMenu) {
     ASSERT_EQ(guest.net->join("127.0.0.1:" + std::to_string(port), "errada"), "");
     ASSERT_TRUE(pump({&host, &guest}, {}, [&] { return !reasons.empty(); }));
     EXPECT_EQ(reasons[0], "Senha errada.");
-    pump(
-        {&host, &guest}, {}, [] { return false; }, 100);
+    pump_frames({&host, &guest}, {});
     EXPECT_EQ(guest.tree.current_scene(), menu);  // not rebuilt
     EXPECT_EQ(LobbyRules::member_count(host.net->lobby()), 1);
 }

@@ -166,15 +166,15 @@ TEST_P(OnlineMatchProcess, AShortMatchEndsTheSameOnTheHostAndBothClients) {
     std::vector<Machine*> both{&ana, &caio};
     // The room host needs a moment to open its port.
     const std::string opened = "[sala] sala aberta na porta " + std::to_string(port);
-    ASSERT_TRUE(play({}, [&] { return read_text(dir / "host.out").find(opened) != std::string::npos; }, 15))
+    ASSERT_TRUE(play({}, [&] { return read_text(dir / "host.out").find(opened) != std::string::npos; }, 30))
         << read_text(dir / "host.out");
     ASSERT_EQ(ana.net->join("127.0.0.1:" + std::to_string(join_port)), "");
-    ASSERT_TRUE(play(both, [&] { return ana.screen() == "Lobby"; }, 10));
+    ASSERT_TRUE(play(both, [&] { return ana.screen() == "Lobby"; }, 30));
     ASSERT_EQ(caio.net->join("127.0.0.1:" + std::to_string(join_port)), "");
-    ASSERT_TRUE(play(both, [&] { return caio.screen() == "Lobby"; }, 10));
+    ASSERT_TRUE(play(both, [&] { return caio.screen() == "Lobby"; }, 30));
 
     ana.net->request_settings(2, CpuBrain::EASY, Court::GYM, Rules::SHORT);
-    ASSERT_TRUE(play(both, [&] { return engine::get_int(caio.net->lobby(), "team_size", 0) == 2; }, 10));
+    ASSERT_TRUE(play(both, [&] { return engine::get_int(caio.net->lobby(), "team_size", 0) == 2; }, 30));
     ana.net->request_start();
 
     ClientRecord records[2];

@@ -13,6 +13,7 @@
 #include "engine/net/rpc_host.hpp"
 #include "engine/net/udp_socket.hpp"
 #include "src/net/net.hpp"
+#include "tests/support/socket_wait.hpp"
 
 namespace tarku::testing {
 
@@ -36,6 +37,8 @@ struct Machine {
     engine::SceneTree tree;
     Net* net;
     Machine() {
+        // A menu built here lists its rooms on this machine.
+        Net::set_vps_host("127.0.0.1");
         net = tree.services()->make_child<Net>();
         net->persist_settings = false;
         net->player_name = "Ana";
@@ -104,17 +107,28 @@ public:
     void send(const std::string& method, Json args = Json::array()) { rpc.call(1, "Net", method, args); }
 };
 
-// Runs frames of every machine and polls every client until `done` or the time runs out.
+// One frame of every machine and one poll of every client.
+inline void step_all(const std::vector<Machine*>& machines, const std::vector<ProtoClient*>& clients) {
+    for (Machine* m : machines) m->tree.frame(1.0 / 60.0);
+    for (ProtoClient* c : clients) c->rpc.poll();
+}
+
+// Steps everyone until `done`; the packets cross real sockets, so the bound
+// is in time, and generous.
 inline bool pump(const std::vector<Machine*>& machines, const std::vector<ProtoClient*>& clients,
-                 const std::function<bool()>& done, int ms = 4000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        for (Machine* m : machines) m->tree.frame(1.0 / 60.0);
-        for (ProtoClient* c : clients) c->rpc.poll();
-        if (done()) return true;
+                 const std::function<bool()>& done, int ms = test_support::SOCKET_WAIT_MS) {
+    return test_support::wait_until(done, [&] { step_all(machines, clients); }, ms);
+}
+
+// Steps everyone `frames` times, for the checks that something does not
+// happen: loopback delivers between two frames, so this many frames give a
+// wrong packet every chance to arrive.
+inline void pump_frames(const std::vector<Machine*>& machines, const std::vector<ProtoClient*>& clients,
+                        int frames = 30) {
+    for (int i = 0; i < frames; ++i) {
+        step_all(machines, clients);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return done();
 }
 
 inline std::vector<std::string> member_names(const Json& lobby) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "engine/io/json_util.hpp"
@@ -30,18 +32,20 @@ protected:
         ASSERT_EQ(asker.bind(0, "127.0.0.1"), "");
         to = *engine::NetAddress::from_ip("127.0.0.1", port + Net::QUERY_OFFSET);
     }
-    int answers(int wait_ms = 150) {
+    // Steps the host until `expected` answers are back, then a few frames
+    // more, which give any answer too many every chance to arrive.
+    int answers(int expected) {
         int n = 0;
-        pump(
-            {&host}, {},
-            [&] {
-                while (auto d = asker.receive()) {
-                    ++n;
-                    last = d->data;
-                }
-                return false;
-            },
-            wait_ms);
+        auto take = [&] {
+            while (auto d = asker.receive()) {
+                ++n;
+                last = d->data;
+            }
+            return n >= expected;
+        };
+        if (expected > 0) pump({&host}, {}, take);
+        pump_frames({&host}, {}, 10);
+        take();
         return n;
     }
     int port = 0;
@@ -64,7 +68,7 @@ TEST_F(StatusPort, AnswersOnlyFullQueries) {
     };
     for (const auto& c : cases) {
         asker.send_to(to, c.datagram);
-        EXPECT_EQ(answers(), c.answers) << c.datagram.size();
+        EXPECT_EQ(answers(c.answers), c.answers) << c.datagram.size();
     }
     Json reply;
     ASSERT_TRUE(engine::parse_json_limited(last, 8192, 4, reply));
@@ -79,7 +83,7 @@ TEST_F(StatusPort, AnswersOnlyFullQueries) {
 
 TEST_F(StatusPort, FloodFromOneSourceIsCutToItsBurst) {
     for (int i = 0; i < 60; ++i) asker.send_to(to, query(64));
-    int got = answers(300);
+    int got = answers(20);
     EXPECT_GE(got, 20);
     EXPECT_LE(got, 24);  // the burst, plus what trickles back at 10 a second
 }
@@ -142,9 +146,9 @@ TEST_F(Browser, AsksTheListedRoomsAndForgetsStaleReplies) {
     browser.set_active(true);
     EXPECT_TRUE(browser.searching());
     EXPECT_EQ(changes, 0);  // activation itself emits nothing
-    frames(browser, 30);
+    ASSERT_TRUE(test_support::wait_until([&] { return !browser.status().at(rooms[0].address).empty(); },
+                                         [&] { frames(browser, 1); }));
     const Json& status = browser.status().at(rooms[0].address);
-    ASSERT_FALSE(status.empty());
     EXPECT_EQ(status["names"], Json::array({"Ana"}));
     EXPECT_TRUE(browser.status().at(rooms[1].address).empty());
     int after_reply = changes;
@@ -157,6 +161,48 @@ TEST_F(Browser, AsksTheListedRoomsAndForgetsStaleReplies) {
     EXPECT_GE(changes, after_reply + 1);
     // The room stopped answering: its reply goes stale.
     EXPECT_TRUE(browser.status().at(rooms[0].address).empty());
+}
+
+// The room server's name is looked up off the frame loop: the menu's frames
+// go on while the name server is silent, the rooms are asked as soon as it
+// answers, and a menu closed meanwhile does not wait for it.
+TEST_F(Browser, TheRoomServerNameIsLookedUpWhileFramesGoOn) {
+    const std::vector<Net::Room> named = {{"Sala 1", "salas.teste:" + std::to_string(up_port)},
+                                          {"Sala 2", "salas.teste:" + std::to_string(silent_port)}};
+    auto silent_name_server = [](std::shared_future<std::string> answer) {
+        return [answer](std::string_view host) { return host == "salas.teste" ? answer.get() : std::string(); };
+    };
+    std::promise<std::string> late;
+    {
+        RoomBrowser closed_early(named, silent_name_server(late.get_future().share()));
+        EXPECT_TRUE(closed_early.resolving());
+    }  // freed while its look-up still waits
+    late.set_value("127.0.0.1");
+    struct Case {
+        std::string answer;
+        size_t targets;
+    };
+    for (const Case& c : {Case{"127.0.0.1", 2}, Case{"", 0}}) {
+        SCOPED_TRACE("answer " + c.answer);
+        std::promise<std::string> answer;
+        RoomBrowser browser(named, silent_name_server(answer.get_future().share()));
+        browser.clock_ms = [] { return int64_t(1000); };
+        browser.set_active(true);
+        frames(browser, 10);
+        EXPECT_TRUE(browser.resolving());
+        EXPECT_TRUE(browser.targets().empty());
+        EXPECT_TRUE(browser.searching());
+        answer.set_value(c.answer);
+        ASSERT_TRUE(test_support::wait_until([&] { return !browser.resolving(); }, [&] { frames(browser, 1); }));
+        EXPECT_EQ(browser.targets().size(), c.targets);
+        if (c.targets == 0) continue;
+        // Asked at once, not at the next round two seconds (120 frames) on.
+        int waited = 0;
+        ASSERT_TRUE(test_support::wait_until([&] { return !browser.status().at(named[0].address).empty(); },
+                                             [&] { frames(browser, 1), ++waited; }));
+        EXPECT_LT(waited, 120);
+        EXPECT_EQ(browser.status().at(named[0].address)["names"], Json::array({"Ana"}));
+    }
 }
 
 TEST_F(Browser, RepliesFromElsewhereAreIgnored) {

@@ -12,6 +12,7 @@
 
 #include "engine/crypto/base64.hpp"
 #include "tests/shop_client/shop_fixture.hpp"
+#include "tests/support/socket_wait.hpp"
 
 namespace tarku::testing {
 namespace {
@@ -123,9 +124,7 @@ protected:
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!port_answers(_port) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        test_support::wait_until([&] { return port_answers(_port); }, {}, test_support::SOCKET_WAIT_MS, 20);
     }
     void TearDown() override {
         if (_pid > 0) {

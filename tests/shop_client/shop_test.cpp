@@ -1,5 +1,9 @@
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "engine/io/atomic_file.hpp"
 #include "src/player/look.hpp"
 #include "src/shop/scripted_ad_plugin.hpp"
@@ -47,6 +51,33 @@ TEST(ShopUrlTest, LastAcceptedSwitchWinsAndTheWholeTextAfterThePrefixCounts) {
     // A refused address never leaves an earlier one in place by accident.
     EXPECT_EQ(Shop::base_url_from({"--shop-url=http://127.0.0.1:1", "--shop-url=http://10.0.0.1"}),
               Shop::API_URL);
+}
+
+// The environment names the shop for a whole machine (the tests, a staging
+// set-up); a "--shop-url=" still wins, and an unsafe address is refused alike.
+TEST(ShopUrlTest, TheEnvironmentStandsBeforeTheSwitches) {
+    const std::string variable(Shop::URL_VARIABLE);
+    const char* inherited = std::getenv(variable.c_str());
+    const std::string restore = inherited ? inherited : "";
+    struct Case {
+        const char* chosen;
+        std::vector<std::string> args;
+        std::string url;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:5/api", {}, "http://127.0.0.1:5/api"},
+        {"http://127.0.0.1:5/api", {"--shop-url=http://127.0.0.1:6"}, "http://127.0.0.1:6"},
+        {"http://10.0.0.1/api", {}, std::string(Shop::API_URL)},
+        {"", {}, std::string(Shop::API_URL)},
+    };
+    for (const Case& c : cases) {
+        ::setenv(variable.c_str(), c.chosen, 1);
+        engine::CommandLine::set(c.args);
+        Shop shop;
+        EXPECT_EQ(shop.api_url, c.url) << c.chosen;
+    }
+    engine::CommandLine::set(std::vector<std::string>{});
+    ::setenv(variable.c_str(), restore.c_str(), 1);
 }
 
 // --- start and registration ---------------------------------------------------------------

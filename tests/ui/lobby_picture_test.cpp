@@ -15,6 +15,7 @@ TEST(LobbyPicture, AListenHostsRoom) {
     constexpr int W = 1280, H = 720;
     testing::CanvasPicture shot(W, H, {0.2f, 0.45f, 0.7f, 1.0f});
     if (!shot.app) GTEST_SKIP() << "no GL display on this machine";
+    Net::set_vps_host("127.0.0.1");  // the menu this room falls back to lists rooms here
     auto* net = shot.tree().services()->make_child<Net>();
     net->persist_settings = false;
     net->player_name = "Dona";

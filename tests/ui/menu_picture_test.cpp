@@ -66,7 +66,7 @@ protected:
         _net = services->make_child<Net>();
         _net->persist_settings = false;
         services->make_child<Settings>();
-        services->make_child<Shop>();
+        services->make_child<Shop>()->api_url = "http://127.0.0.1:9";  // refused at once
         services->make_child<Passe>();
     }
 

@@ -25,6 +25,9 @@ namespace tarku::test {
 
 class MenuScreenTest : public ::testing::Test {
 protected:
+    // Port 9 (discard) on loopback: connections are refused at once.
+    static constexpr const char* LOOPBACK_SHOP_URL = "http://127.0.0.1:9";
+
     void SetUp() override {
         const char* old = std::getenv("XDG_DATA_HOME");
         if (old) _old_home = old;
@@ -34,6 +37,8 @@ protected:
         std::filesystem::remove_all(_home);
         std::filesystem::create_directories(_home);
         ::setenv("XDG_DATA_HOME", _home.c_str(), 1);
+        // The room list and the shop stay on this machine.
+        Net::set_vps_host("127.0.0.1");
         engine::Input::get().release_all();
         make_tree();
     }
@@ -56,6 +61,7 @@ protected:
         net = tree->services()->make_child<Net>();
         settings = tree->services()->make_child<Settings>(mobile);
         shop = tree->services()->make_child<Shop>();
+        shop->api_url = LOOPBACK_SHOP_URL;
         passe = tree->services()->make_child<Passe>();
         ui = &engine::UiRoot::of(*tree);
         ui->set_viewport_size(glm::vec2(1280.0f, 720.0f));

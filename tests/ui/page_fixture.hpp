@@ -32,6 +32,7 @@
 #include "src/shop/shop.hpp"
 #include "src/ui/settings.hpp"
 #include "src/ui/ui_theme.hpp"
+#include "tests/support/socket_wait.hpp"
 
 namespace tarku::testing {
 
@@ -75,15 +76,11 @@ protected:
         engine::UiRoot::of(*tree).set_viewport_size(glm::vec2(1280.0f, 720.0f));
     }
 
-    // Frames until `done` holds; false after 5 s of wall time.
+    // Frames until `done` holds; the shop's requests run on a worker, so
+    // the bound is the generous socket wait.
     bool pump(const std::function<bool()>& done, double step = 1.0 / 60.0) {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            tree->frame(step);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        if (done()) return true;
+        return test_support::wait_until(done, [&] { tree->frame(step); });
     }
     // Lets every request of the shop fail against the closed port.
     bool settle() {

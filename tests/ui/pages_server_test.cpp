@@ -17,6 +17,7 @@
 #include "src/ui/pass_panel.hpp"
 #include "src/ui/shop_panel.hpp"
 #include "tests/ui/page_fixture.hpp"
+#include "tests/support/socket_wait.hpp"
 
 namespace tarku::testing {
 namespace {
@@ -57,9 +58,7 @@ protected:
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!port_answers(_port) && std::chrono::steady_clock::now() < limit)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        test_support::wait_until([&] { return port_answers(_port); }, {}, test_support::SOCKET_WAIT_MS, 20);
         ASSERT_TRUE(port_answers(_port));
         start(nullptr, {"--shop-url=http://127.0.0.1:" + std::to_string(_port)});
         shop->player_id = ID;

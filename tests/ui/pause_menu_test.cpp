@@ -209,14 +209,10 @@ TEST_F(PauseMenuTest, OnlineMemberWithoutTheLeadSeesNoEndButton) {
     net->persist_settings = false;
     ASSERT_EQ(net->join("127.0.0.1:" + std::to_string(port)), "");
     engine::SceneTree* mine = tree.get();
-    bool joined = false;
-    for (int i = 0; i < 600 && !joined; ++i) {
+    ASSERT_TRUE(test_support::wait_until([&] { return net->is_client() && !net->lobby().empty(); }, [&] {
         host.tree.frame(1.0 / 60.0);
         mine->frame(1.0 / 60.0);
-        joined = net->is_client() && !net->lobby().empty();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(joined);
+    }));
     ASSERT_FALSE(net->is_leader());
     make_overlay();
     EXPECT_EQ(pause->title_label()->text(), "Menu");

@@ -131,13 +131,10 @@ TEST_F(SetupPagesPicture, RoomListWithLiveReplies) {
         for (const auto& [address, status] : browser->status()) n += status.empty() ? 0 : 1;
         return n;
     };
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (answered() < int(replies.size()) && std::chrono::steady_clock::now() < end) {
+    ASSERT_TRUE(test_support::wait_until([&] { return answered() == int(replies.size()); }, [&] {
         for (size_t i = 0; i < replies.size(); ++i) responders[i]->answer([&] { return replies[i].dump(); });
         shot->run(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_EQ(answered(), int(replies.size()));
+    }));
     shot->run(2);
     EXPECT_EQ(shot->save("setup_online_rooms"), "");
     EXPECT_EQ(page->summary()->text(), "8 salas · 2 salas com gente");
@@ -158,6 +155,7 @@ TEST(LobbyPicture, InterfaceOverTheDemoRally) {
     engine::CanvasRenderer canvas;
     canvas.attach(*app);
     engine::UiRoot::attach(*app);
+    Net::set_vps_host("127.0.0.1");  // the menu this room falls back to lists rooms here
     Net* net = app->tree().services()->make_child<Net>();
     net->persist_settings = false;
     net->player_name = "Dona";

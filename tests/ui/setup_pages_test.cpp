@@ -336,17 +336,15 @@ protected:
         page->refresh_rooms(*browser);
     }
 
-    // Steps the rooms and the browser until `done` holds (false after 3 s).
+    // Steps the rooms and the browser until `done` holds; the datagrams
+    // cross real sockets, so the bound is the generous socket wait.
     bool run_until(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
+        if (done()) return true;
+        return test_support::wait_until(done, [&] {
             for (auto& r : rooms)
                 if (!r->reply.empty()) r->responder.answer([&] { return r->reply; });
             browser->process(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        });
     }
     int answered() const {
         int n = 0;
@@ -536,7 +534,7 @@ TEST_F(SetupPagesTest, PasswordPageNamesTheRoomAndJoinsWithTheText) {
     };
     const AskCase cases[] = {
         {Net::rooms()[6].address, "Senha da Sala 7", true},
-        {"10.1.2.3:7000", "Senha da 10.1.2.3:7000", false},
+        {"127.0.0.2:7000", "Senha da 127.0.0.2:7000", false},  // no public room, nothing listening
     };
     for (const AskCase& c : cases) {
         SCOPED_TRACE(c.title);

@@ -19,6 +19,7 @@
 #include "src/net/updater.hpp"
 #include "tests/updater/update_files.hpp"
 #include "tests/updater/update_server.hpp"
+#include "tests/support/socket_wait.hpp"
 
 namespace fs = std::filesystem;
 using namespace tarku;
@@ -66,15 +67,12 @@ protected:
         return added;
     }
 
-    void frames_until(const std::function<bool()>& done, int ms = 10000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            tree.frame(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(3));
-        }
+    // The updater's requests run on a worker: the bound is the generous socket wait.
+    void frames_until(const std::function<bool()>& done) {
+        if (!done()) test_support::wait_until(done, [&] { tree.frame(1.0 / 60.0); });
     }
-    void frames_for(int ms) {
-        frames_until([] { return false; }, ms);
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) tree.frame(1.0 / 60.0);
     }
 
     // Offers `archive` at /update.zip under the digest `sha256` (its own when empty).
@@ -160,7 +158,7 @@ TEST_F(UpdaterTest, ANewerBuildIsOfferedOnce) {
     server.route("/downloads/latest.json", {200, manifest_json(18, "http://127.0.0.1/u.zip")});
     updater->check(server.url("/downloads/latest.json"));
     frames_until([&] { return !updater->checking(); });
-    frames_for(50);
+    frames(5);
     EXPECT_EQ(offers, std::vector<int>{18});
     ASSERT_TRUE(updater->latest);
     EXPECT_EQ(updater->latest->version, 18);
@@ -390,9 +388,7 @@ TEST_F(UpdaterTest, RestartStartsTheNewBuildAndQuits) {
     install_and_wait();
     EXPECT_TRUE(failures.empty());
     EXPECT_TRUE(tree.quit_requested());
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(marker) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    test_support::wait_until([&] { return fs::exists(marker); }, {}, test_support::SOCKET_WAIT_MS, 10);
     EXPECT_EQ(read_bytes(marker), "novo\n");
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }

@@ -15,16 +15,19 @@
 #include <vector>
 
 #include "engine/app/app.hpp"
+#include "tests/support/socket_wait.hpp"
 
 namespace {
 
 // Starts a program with its output in a pipe; returns the pid.
-pid_t spawn(const std::vector<std::string>& argv, int* out_fd, const char* video_driver) {
+// `out_fd` reads what the program prints, its error stream too when `errors`.
+pid_t spawn(const std::vector<std::string>& argv, int* out_fd, const char* video_driver, bool errors = false) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
     pid_t pid = fork();
     if (pid == 0) {
         dup2(fds[1], STDOUT_FILENO);
+        if (errors) dup2(fds[1], STDERR_FILENO);
         close(fds[0]);
         close(fds[1]);
         if (video_driver) setenv("SDL_VIDEODRIVER", video_driver, 1);
@@ -48,10 +51,9 @@ std::string read_line(int fd) {
 
 int wait_exit(pid_t pid) {
     int status = 0;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (test_support::wait_until([&] { return waitpid(pid, &status, WNOHANG) == pid; }, {},
+                                 test_support::SOCKET_WAIT_MS, 10))
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     return -2;  // did not stop
@@ -76,9 +78,14 @@ TEST(AppProcess, RoomHostRunsHeadlessAndStopsOnSignals) {
 
 TEST(AppProcess, GameWithoutADisplayFallsBackToHeadless) {
     int out = -1;
-    pid_t pid = spawn({TARKU_BINARY}, &out, "nonexistent");
+    pid_t pid = spawn({TARKU_BINARY}, &out, "nonexistent", true);
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Said once it runs headless, its stop signals already handled.
+    const std::string headless = "tarku: nenhuma tela disponível; rodando sem janela";
+    std::string line;
+    do line = read_line(out);
+    while (line != headless && !line.empty());
+    EXPECT_EQ(line, headless);
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_exit(pid), 0);
     close(out);

@@ -9,6 +9,7 @@
 #include "engine/audio/audio_player.hpp"
 #include "engine/audio/audio_server.hpp"
 #include "engine/audio/audio_stream.hpp"
+#include "tests/support/socket_wait.hpp"
 
 namespace engine {
 namespace {
@@ -193,9 +194,7 @@ TEST(MixerOnDevice, DummyDeviceConsumesVoices) {
         p.set_stream(constant(8192, 400, false, 8000));  // 50 ms
         p.play();
         ASSERT_TRUE(p.is_playing());
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (p.is_playing() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        test_support::wait_until([&] { return !p.is_playing(); }, {}, test_support::SOCKET_WAIT_MS, 5);
         EXPECT_FALSE(p.is_playing()) << "the device thread pulls the voice to its end";
     }
     server.close();

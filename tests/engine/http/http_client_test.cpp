@@ -12,6 +12,7 @@
 #include "engine/http/http_client.hpp"
 #include "engine/http/socket_waiter.hpp"
 #include "engine/http/tcp_listener.hpp"
+#include "tests/support/socket_wait.hpp"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -141,7 +142,7 @@ private:
 class Http : public ::testing::Test {
 protected:
     // Polls the client like a frame loop until `done` or the time is up.
-    void frames_until(const std::function<bool()>& done, int ms = 5000) {
+    void frames_until(const std::function<bool()>& done, int ms = test_support::SOCKET_WAIT_MS) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done() && std::chrono::steady_clock::now() < end) {
             client.poll();

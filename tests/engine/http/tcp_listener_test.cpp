@@ -7,6 +7,7 @@
 #include "engine/http/socket_waiter.hpp"
 #include "engine/http/tcp_listener.hpp"
 #include "engine/http/tcp_stream.hpp"
+#include "tests/support/socket_wait.hpp"
 
 using namespace engine;
 
@@ -54,9 +55,7 @@ TEST_F(Tcp, StreamsCarryBytesBothWaysWithoutBlocking) {
 
 TEST_F(Tcp, AClosedPeerIsNoticedAndWritingToItNeverKills) {
     client.reset();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (server->update() == TcpStream::Status::CONNECTED && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    test_support::wait_until([&] { return server->update() != TcpStream::Status::CONNECTED; });
     EXPECT_FALSE(server->is_connected());
     // SIGPIPE would end the test program here.
     for (int i = 0; i < 5; ++i) server->write(std::string(65536, 'x'));
@@ -69,7 +68,7 @@ TEST_F(Tcp, DataSentBeforeClosingStillArrives) {
     // Unread input must not turn the close into a reset that eats the reply.
     client->write("unread request bytes");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(test_support::SOCKET_WAIT_MS);
     std::string got;
     while (server->pending_output() > 0 && std::chrono::steady_clock::now() < end) {
         server->update();

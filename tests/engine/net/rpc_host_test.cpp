@@ -11,6 +11,7 @@
 #include "engine/net/rpc_codec.hpp"
 #include "engine/net/rpc_host.hpp"
 #include "engine/net/udp_socket.hpp"
+#include "tests/support/socket_wait.hpp"
 
 using namespace engine;
 using Json = nlohmann::ordered_json;
@@ -72,7 +73,8 @@ protected:
         return c;
     }
 
-    void pump(const std::vector<RpcHost*>& hosts, const std::function<bool()>& done, int ms = 3000) {
+    void pump(const std::vector<RpcHost*>& hosts, const std::function<bool()>& done,
+              int ms = test_support::SOCKET_WAIT_MS) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!done() && std::chrono::steady_clock::now() < end) {
             for (RpcHost* h : hosts) h->poll();
@@ -266,7 +268,7 @@ TEST_F(RpcPair, TheSeventeenthPeerIsRefusedAtOnce) {
         all.push_back(clients.back().get());
     }
     pump(
-        all, [&] { return server->peer_ids().size() == size_t(RpcHost::DEFAULT_MAX_PEERS); }, 5000);
+        all, [&] { return server->peer_ids().size() == size_t(RpcHost::DEFAULT_MAX_PEERS); });
     ASSERT_EQ(server->peer_ids().size(), size_t(RpcHost::DEFAULT_MAX_PEERS));
 
     auto extra = connect_client(5.0);
@@ -288,7 +290,7 @@ TEST_F(RpcPair, ASilentPeerTimesOut) {
     server->peer_disconnected.connect([&](int p, uint32_t r) { gone.emplace_back(p, r); });
     // The client stops answering: only the host is polled from here on.
     pump(
-        {server.get()}, [&] { return !gone.empty(); }, 5000);
+        {server.get()}, [&] { return !gone.empty(); });
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_EQ(gone[0].first, id);
     EXPECT_FALSE(server->has_peer(id));
@@ -325,11 +327,9 @@ TEST_F(RpcPair, ClosingTheHostTellsClientsAndAListenerMayDestroyItsHost) {
         a.reset();  // leaving from inside the signal, as a session service does
     });
     server->close();
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (a && std::chrono::steady_clock::now() < end) {
-        a->poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    test_support::wait_until([&] { return !a; }, [&] {
+        if (a) a->poll();
+    });
     EXPECT_EQ(reasons, std::vector<uint32_t>{RpcHost::REASON_CLOSED});
 }
 

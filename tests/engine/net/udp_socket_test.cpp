@@ -7,12 +7,13 @@
 #include "engine/net/host_resolver.hpp"
 #include "engine/net/net_address.hpp"
 #include "engine/net/udp_socket.hpp"
+#include "tests/support/socket_wait.hpp"
 
 using namespace engine;
 
 namespace {
 
-std::optional<UdpDatagram> receive_within(UdpSocket& s, int ms = 2000) {
+std::optional<UdpDatagram> receive_within(UdpSocket& s, int ms = test_support::SOCKET_WAIT_MS) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
         if (auto d = s.receive()) return d;

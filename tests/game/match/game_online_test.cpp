@@ -26,7 +26,9 @@ protected:
         ASSERT_TRUE(run([&] { return on_host() && on_host()->phase == Game::SERVING && on_guest() &&
                                      on_guest()->phase == Game::SERVING; }));
     }
-    bool run(const std::function<bool()>& done, int ms = 6000) { return pump({&host, &guest}, {}, done, ms); }
+    bool run(const std::function<bool()>& done, int ms = test_support::SOCKET_WAIT_MS) {
+        return pump({&host, &guest}, {}, done, ms);
+    }
     static Game* game_of(const Machine& m) { return dynamic_cast<Game*>(m.tree.current_scene()); }
     Game* on_host() const { return game_of(host); }
     Game* on_guest() const { return game_of(guest); }
