@@ -29,6 +29,11 @@ struct TestEnvironment {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         // Tests that write user data set their own folder; the rest stay out of $HOME.
         setenv("XDG_DATA_HOME", TARKU_TEST_DATA_DIR, 0);
+        // Mesa writes compiled shaders to a disk cache from a thread of its own;
+        // one still writing when the test program exits trips the leak checker
+        // (it faults stopping that thread). A fresh machine compiles every
+        // shader, so the cache would bite there most.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         // Every endpoint on loopback, port 9 (discard: refused at once), also
         // for the programs the tests start: the room server, the shop and the
         // shop server's reward key list. Fixtures point them at their own servers.
