@@ -402,9 +402,8 @@ void MainMenu::_show_page(std::string_view key) {
     if (!target) return;
     _current = std::string(key);
     _error_box->hide();
+    // The rows keep their last state until the browser's next report.
     _browser->set_active(key == "online");
-    // A search starts now: the rows say so at once rather than keep the last outcome.
-    if (key == "online") _online->refresh_rooms(*_browser);
     const bool tall = _is_tall(key);
     _banner->set_visible(!tall);
     _tagline->set_visible(!tall);
