@@ -495,6 +495,8 @@ void MainMenu::_refresh_pass_button() {
 void MainMenu::_start_update_check() {
     _updater = make_child<Updater>();
     if (!updater_supported.value_or(Updater::supported())) return;
+    // A successful update opens the new build in place of this one.
+    _updater->restart_after = true;
     _updater->cleanup();
     _updater->update_available.connect(this, [this](int version) {
         std::string shown = "build " + std::to_string(version);

@@ -266,12 +266,14 @@ TEST_F(MainMenuTest, UpdateBoxStaysHiddenWhereTheUpdaterIsNotSupported) {
     open_menu(false);
     menu->updater()->update_available.emit(12);
     EXPECT_FALSE(menu->update_box()->visible());
+    EXPECT_FALSE(menu->updater()->restart_after);
 }
 
 TEST_F(MainMenuTest, UpdateBoxFollowsTheUpdaterSignals) {
     open_menu(true);
     EXPECT_FALSE(menu->update_box()->visible());
     Updater* updater = menu->updater();
+    EXPECT_TRUE(updater->restart_after) << "a finished update opens the new build";
     updater->update_available.emit(42);
     EXPECT_TRUE(menu->update_box()->visible());
     EXPECT_EQ(menu->update_text()->text(), "Nova versão disponível (vbuild 42)!");
