@@ -177,20 +177,21 @@ void ChaosHud::ki_full() {
 
 void ChaosHud::nope() {
     if (!is_inside_tree()) return;
-    if (!_shaking) _panel_x = _panel->position().x;
-    _shaking = true;
+    // A shake during a shake starts again from the panel's resting place.
+    if (_shake && _shake->is_running())
+        _shake->kill();
+    else
+        _panel_x = _panel->position().x;
     const float x = _panel_x;
     Control* panel = _panel;
-    auto& tween = create_tween()->set_ignore_time_scale(true);
-    auto move_to = [panel](float to) {
-        return [panel, to] { panel->set_position({to, panel->position().y}); };
-    };
-    for (int i = 0; i < 3; ++i) {
-        tween.tween_interval(SHAKE_STEP).tween_callback(move_to(x + SHAKE));
-        tween.tween_interval(SHAKE_STEP).tween_callback(move_to(x - SHAKE));
+    _shake = create_tween();
+    _shake->set_ignore_time_scale(true);
+    auto slide = [panel](double to) { panel->set_position({float(to), panel->position().y}); };
+    float from = panel->position().x;
+    for (float to : {x + SHAKE, x - SHAKE, x + SHAKE, x - SHAKE, x + SHAKE, x - SHAKE, x}) {
+        _shake->tween_method(slide, from, to, SHAKE_STEP);
+        from = to;
     }
-    tween.tween_interval(SHAKE_STEP).tween_callback(move_to(x));
-    tween.tween_callback([this] { _shaking = false; });
 }
 
 void ChaosHud::set_effects(const std::vector<EffectLine>& lines) {

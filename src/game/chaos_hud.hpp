@@ -89,10 +89,10 @@ private:
     // Weak: the tree frees a tween once it has run.
     engine::Ref<engine::Tween> _sequence;
     engine::Ref<engine::Tween> _pop;
+    engine::Ref<engine::Tween> _shake;
     int _shown = 0;
     bool _status_set = false;
-    float _panel_x = -1.0f;
-    bool _shaking = false;
+    float _panel_x = -1.0f;  // where the panel rests between shakes
     double _clock = 0.0;
 };
 
