@@ -66,6 +66,7 @@ public:
     float flash_alpha() const;
     int shown_ki() const { return _shown; }
     engine::Control* panel() const;
+    engine::Control* effects_list() const;
 
 private:
     void _build_panel();
