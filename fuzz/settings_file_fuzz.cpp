@@ -1,4 +1,4 @@
-// A settings file may be hand-edited or damaged. Whatever parses must load
+// A settings file may be hand-edited or damaged. Whatever reads must load
 // into values inside their ranges, write back through the same keys, and
 // load again to the very same values; help texts with any bytes in them must
 // come back without a crash.
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)s.with_keys(text);
 
     engine::ConfigFile file;
-    if (!file.parse(text).empty()) return 0;
+    file.parse_readable(text);  // as the game reads it: the lines that do not read are skipped
     s.read_from(file);
     if (!(s.volume >= 0.0 && s.volume <= 1.0)) std::abort();
     if (!(s.mouse_sensitivity >= tarku::Settings::SENSITIVITY_MIN &&

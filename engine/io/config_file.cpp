@@ -110,11 +110,30 @@ std::string ConfigFile::load(const std::string& path) {
 }
 
 std::string ConfigFile::parse(std::string_view text) {
+    return _parse(text, nullptr);
+}
+
+std::vector<std::string> ConfigFile::parse_readable(std::string_view text) {
+    std::vector<std::string> skipped;
+    _parse(text, &skipped);
+    return skipped;
+}
+
+std::string ConfigFile::_parse(std::string_view text, std::vector<std::string>* skipped) {
     static constexpr std::string_view BOM = "\xEF\xBB\xBF";
     if (text.starts_with(BOM)) text.remove_prefix(BOM.size());
     Json parsed = Json::object();
     Json* current = nullptr;
     size_t line_number = 0;
+    std::string error;
+    // False when the caller wants the first problem only.
+    auto skip_line = [&](std::string_view what) {
+        error = line_error(line_number, what);
+        if (!skipped) return false;
+        skipped->push_back(error);
+        error.clear();
+        return true;
+    };
     while (!text.empty()) {
         ++line_number;
         size_t end = text.find('\n');
@@ -125,25 +144,33 @@ std::string ConfigFile::parse(std::string_view text) {
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
 
         if (line.front() == '[') {
-            if (line.back() != ']') return line_error(line_number, "falta o \"]\" da seção");
-            std::string_view name = trimmed(line.substr(1, line.size() - 2));
-            std::string problem = name_problem(name, "seção");
-            if (!problem.empty()) return line_error(line_number, problem);
+            std::string problem = line.back() != ']' ? "falta o \"]\" da seção" : "";
+            std::string_view name = problem.empty() ? trimmed(line.substr(1, line.size() - 2)) : "";
+            if (problem.empty()) problem = name_problem(name, "seção");
+            if (!problem.empty()) {
+                current = nullptr;  // its keys belong to no section that reads
+                if (skip_line(problem)) continue;
+                return error;
+            }
             current = &parsed[std::string(name)];  // a repeated header continues its section
             if (current->is_null()) *current = Json::object();
             continue;
         }
         size_t equals = line.find('=');
-        if (equals == std::string_view::npos) return line_error(line_number, "esperava chave=valor");
-        if (current == nullptr) return line_error(line_number, "chave fora de uma seção");
-        std::string_view key = trimmed(line.substr(0, equals));
-        std::string problem = name_problem(key, "chave");
-        if (!problem.empty()) return line_error(line_number, problem);
+        std::string problem;
+        if (equals == std::string_view::npos) problem = "esperava chave=valor";
+        else if (current == nullptr) problem = "chave fora de uma seção";
+        std::string_view key = problem.empty() ? trimmed(line.substr(0, equals)) : "";
+        if (problem.empty()) problem = name_problem(key, "chave");
         Json value;
         std::string value_error;
-        if (!parse_json_limited(trimmed(line.substr(equals + 1)), MAX_FILE_BYTES, MAX_VALUE_DEPTH, value,
-                                &value_error)) {
-            return line_error(line_number, "valor de \"" + std::string(key) + "\": " + value_error);
+        if (problem.empty() && !parse_json_limited(trimmed(line.substr(equals + 1)), MAX_FILE_BYTES,
+                                                   MAX_VALUE_DEPTH, value, &value_error)) {
+            problem = "valor de \"" + std::string(key) + "\": " + value_error;
+        }
+        if (!problem.empty()) {
+            if (skip_line(problem)) continue;
+            return error;
         }
         (*current)[std::string(key)] = std::move(value);
     }

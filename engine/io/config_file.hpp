@@ -45,11 +45,19 @@ public:
     // malformed file gives a message and leaves the contents as they were.
     std::string load(const std::string& path);
     std::string parse(std::string_view text);
+    // Replaces the contents with every line of `text` that reads, and gives
+    // one message (naming its line number) per line that does not. A key
+    // under a section header that does not read is skipped too, rather than
+    // filed under the section before it.
+    std::vector<std::string> parse_readable(std::string_view text);
     std::string to_text() const;
     // Writes the whole file through write_file_atomic.
     std::string save(const std::string& path) const;
 
 private:
+    // Stops at the first bad line, or with `skipped`, notes it there and goes on.
+    std::string _parse(std::string_view text, std::vector<std::string>* skipped);
+
     Json _sections = Json::object();  // section name -> object of key -> value
 };
 

@@ -18,6 +18,12 @@ std::string executable_path() {
     return error ? std::string() : own.string();
 }
 
+std::string beside_executable(std::string_view relative) {
+    const std::string own = executable_path();
+    if (own.empty()) return std::string(relative);
+    return (std::filesystem::path(own).parent_path() / relative).string();
+}
+
 std::string start_program(const std::string& path, int* pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;

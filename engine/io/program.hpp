@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -9,6 +10,12 @@ namespace engine {
 
 // Absolute path of the running executable; empty when the system does not say.
 std::string executable_path();
+
+// A file shipped with the program, `relative` to the executable's folder (the
+// build copies such files next to its executables, an install next to the
+// installed one). Relative to the working folder when the system does not say
+// where the executable is.
+std::string beside_executable(std::string_view relative);
 
 // Starts `path` as a new process with no arguments, in a session of its own
 // so it outlives this one, and with no descriptor of this process open in it

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "engine/core/scene_tree.hpp"
 #include "engine/resource/material.hpp"
 #include "engine/resource/primitive_meshes.hpp"
@@ -74,10 +76,9 @@ void CardSparks::step(float delta) {
 void CardSparks::_upload() {
     for (size_t i = 0; i < _sparks.size(); ++i) {
         const Spark& spark = _sparks[i];
-        // Shrinks away over its life instead of popping out.
-        const float s = spark.scale * (1.0f - spark.age / _style.life);
+        // Each spark keeps the size it was born with, from half to full.
         engine::Transform3D t;
-        t.basis = glm::mat3(s);
+        t.basis = glm::mat3(spark.scale);
         t.origin = spark.position;
         _multimesh->set_instance_transform(int(i), t);
     }
@@ -88,6 +89,13 @@ std::vector<glm::vec3> CardSparks::positions() const {
     for (const Spark& spark : _sparks)
         out.push_back(_style.world_space || !is_inside_tree() ? spark.position
                                                                : global_transform().xform(spark.position));
+    return out;
+}
+
+std::vector<float> CardSparks::drawn_scales() const {
+    std::vector<float> out;
+    for (int i = 0; i < _multimesh->instance_count(); ++i)
+        out.push_back(glm::length(_multimesh->instance_transform(i).basis[0]));
     return out;
 }
 

@@ -41,6 +41,8 @@ public:
     int count() const { return int(_sparks.size()); }
     // Positions in world space, for tests.
     std::vector<glm::vec3> positions() const;
+    // The drawn size of each spark, as a factor on RADIUS, for tests.
+    std::vector<float> drawn_scales() const;
 
     void step(float delta);
     void process(double delta) override;

@@ -13,6 +13,7 @@
 #include "engine/ui/rich_text_label.hpp"
 #include "engine/ui/vbox_container.hpp"
 #include "src/game/chaos.hpp"
+#include "src/game/hud.hpp"
 #include "src/ui/settings.hpp"
 #include "src/ui/ui_theme.hpp"
 
@@ -34,6 +35,12 @@ constexpr glm::vec2 BAR_SIZE{220.0f, 18.0f};
 constexpr float SHAKE = 8.0f;
 constexpr double SHAKE_STEP = 0.04;
 constexpr float ANNOUNCE_TOP = 0.29f;
+// The match HUD's full-width lines run under both corners on a small screen
+// (at 960 x 540 the centred message and the hint reach the sides), so the
+// list starts under the message and the panel sits over the hint line.
+constexpr float HUD_GAP = 8.0f;
+constexpr float EFFECTS_TOP = Hud::MESSAGE_BOTTOM + HUD_GAP;
+constexpr float PANEL_BOTTOM = -(Hud::HINT_TOP_ABOVE_BOTTOM + HUD_GAP);
 constexpr const char* POWER_KEY_TAG = "<p1_power>";
 
 std::string hex(const Color& c) { return c.to_hex(false); }
@@ -63,7 +70,7 @@ ChaosHud::ChaosHud() : engine::CanvasLayer("ChaosHud", LAYER) {
     _effects->set_anchors_preset(Control::LayoutPreset::TOP_RIGHT);
     _effects->set_offset(Control::SIDE_LEFT, -520.0f);
     _effects->set_offset(Control::SIDE_RIGHT, -20.0f);
-    _effects->set_offset(Control::SIDE_TOP, 90.0f);
+    _effects->set_offset(Control::SIDE_TOP, EFFECTS_TOP);
     _effects->set_horizontal_alignment(RichTextLabel::HorizontalAlignment::RIGHT);
     _effects->set_fit_content(true);
     _effects->set_outline(6, UiTheme::INK);
@@ -84,7 +91,7 @@ void ChaosHud::_build_panel() {
     _panel->set_anchors_preset(Control::LayoutPreset::BOTTOM_LEFT);
     _panel->set_grow_vertical(Control::GrowDirection::BEGIN);
     _panel->set_offset(Control::SIDE_LEFT, 20.0f);
-    _panel->set_offset(Control::SIDE_BOTTOM, -20.0f);
+    _panel->set_offset(Control::SIDE_BOTTOM, PANEL_BOTTOM);
     _panel->set_mouse_filter(Control::MouseFilter::IGNORE);
     auto* column = _panel->make_child<engine::VBoxContainer>("Column");
     auto* row = column->make_child<engine::HBoxContainer>("Row");
@@ -177,20 +184,21 @@ void ChaosHud::ki_full() {
 
 void ChaosHud::nope() {
     if (!is_inside_tree()) return;
-    if (!_shaking) _panel_x = _panel->position().x;
-    _shaking = true;
+    // A shake during a shake starts again from the panel's resting place.
+    if (_shake && _shake->is_running())
+        _shake->kill();
+    else
+        _panel_x = _panel->position().x;
     const float x = _panel_x;
     Control* panel = _panel;
-    auto& tween = create_tween()->set_ignore_time_scale(true);
-    auto move_to = [panel](float to) {
-        return [panel, to] { panel->set_position({to, panel->position().y}); };
-    };
-    for (int i = 0; i < 3; ++i) {
-        tween.tween_interval(SHAKE_STEP).tween_callback(move_to(x + SHAKE));
-        tween.tween_interval(SHAKE_STEP).tween_callback(move_to(x - SHAKE));
+    _shake = create_tween();
+    _shake->set_ignore_time_scale(true);
+    auto slide = [panel](double to) { panel->set_position({float(to), panel->position().y}); };
+    float from = panel->position().x;
+    for (float to : {x + SHAKE, x - SHAKE, x + SHAKE, x - SHAKE, x + SHAKE, x - SHAKE, x}) {
+        _shake->tween_method(slide, from, to, SHAKE_STEP);
+        from = to;
     }
-    tween.tween_interval(SHAKE_STEP).tween_callback(move_to(x));
-    tween.tween_callback([this] { _shaking = false; });
 }
 
 void ChaosHud::set_effects(const std::vector<EffectLine>& lines) {
@@ -287,5 +295,6 @@ Color ChaosHud::announced_color() const { return _name->get_theme_color("font_co
 float ChaosHud::description_alpha() const { return _desc->modulate().a; }
 float ChaosHud::flash_alpha() const { return _flash->color().a; }
 Control* ChaosHud::panel() const { return _panel; }
+Control* ChaosHud::effects_list() const { return _effects; }
 
 }  // namespace tarku

@@ -66,6 +66,7 @@ public:
     float flash_alpha() const;
     int shown_ki() const { return _shown; }
     engine::Control* panel() const;
+    engine::Control* effects_list() const;
 
 private:
     void _build_panel();
@@ -89,10 +90,10 @@ private:
     // Weak: the tree frees a tween once it has run.
     engine::Ref<engine::Tween> _sequence;
     engine::Ref<engine::Tween> _pop;
+    engine::Ref<engine::Tween> _shake;
     int _shown = 0;
     bool _status_set = false;
-    float _panel_x = -1.0f;
-    bool _shaking = false;
+    float _panel_x = -1.0f;  // where the panel rests between shakes
     double _clock = 0.0;
 };
 

@@ -80,6 +80,9 @@ bool Game::touch_ui_visible() const {
 void Game::open_pause() {
     if (!_pause_menu) return;
     _pause_menu->open();
+    // Offline the pause stops the frame step that rewrites the hint, so it is
+    // cleared here or the last one would stay under the overlay.
+    if (hud) hud->set_hint(_command_hint());
     // Any hit stop or slow motion ends here, or the overlay would open slowed.
     if (tree()) tree()->set_time_scale(1.0);
     _hit_stop = 0.0;

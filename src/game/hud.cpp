@@ -153,7 +153,7 @@ void Hud::_build() {
     _info = _plain_label(_root, "Info", 18, 0.0f, 72.0f, 100.0f);
     _flash = _plain_label(_root, "Flash", 40, 0.22f, 0.0f, 60.0f);
     _flash->hide();
-    _message = _plain_label(_root, "Message", 30, 0.0f, 102.0f, 182.0f);
+    _message = _plain_label(_root, "Message", 30, 0.0f, 102.0f, MESSAGE_BOTTOM);
     _help = _plain_label(_root, "Help", 15, 1.0f, -52.0f, -6.0f);
 
     _hint_label = _root->make_child<engine::RichTextLabel>("Hint");
@@ -168,7 +168,7 @@ void Hud::_build() {
     _hint_label->set_anchor(Control::SIDE_RIGHT, 1.0f);
     _hint_label->set_anchor(Control::SIDE_TOP, 1.0f);
     _hint_label->set_anchor(Control::SIDE_BOTTOM, 1.0f);
-    _hint_label->set_offset(Control::SIDE_TOP, -94.0f);
+    _hint_label->set_offset(Control::SIDE_TOP, -HINT_TOP_ABOVE_BOTTOM);
     _hint_label->set_offset(Control::SIDE_BOTTOM, -58.0f);
 
     _version = _plain_label(_root, "Version", 14, 1.0f, -28.0f, -6.0f);

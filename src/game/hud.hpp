@@ -53,6 +53,13 @@ public:
     static constexpr engine::Color GOLD = engine::Color::from_rgb24(0xffc02e);
     static constexpr engine::Color HINT_KEY = engine::Color::from_rgb24(0xffd23f);
 
+    // Where the lines that span the whole width end: the centre message's
+    // bottom edge below the top of the screen, and the hint line's top edge
+    // above the bottom (the help line and the version lie under it). Other
+    // layers keep their own panels outside these bands.
+    static constexpr float MESSAGE_BOTTOM = 182.0f;
+    static constexpr float HINT_TOP_ABOVE_BOTTOM = 94.0f;
+
     static constexpr float FLASH_TIME = 0.9f;
     static constexpr float FLASH_FADE = 0.3f;
     static constexpr float GOLD_WIDTH = 12.0f;

@@ -6,10 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/io/atomic_file.hpp"
 #include "engine/io/json_util.hpp"
-
-#ifndef TARKU_SOURCE_DIR
-#define TARKU_SOURCE_DIR "."
-#endif
+#include "engine/io/program.hpp"
 
 namespace tarku {
 
@@ -30,7 +27,7 @@ glm::dvec2 read_window(const engine::Json& record, std::string_view key, glm::dv
 }  // namespace
 
 std::string KingConfig::default_path() {
-    return std::string(TARKU_SOURCE_DIR) + "/data/king_config.json";
+    return engine::beside_executable("data/king_config.json");
 }
 
 KingConfig KingConfig::load(const std::string& path) {

@@ -39,7 +39,7 @@ struct KingConfig {
     glm::dvec2 card_window_2{0.2, 0.6};
     double vote_seconds = 10.0;
 
-    // The shipped record in the game's data folder.
+    // The shipped record, in the data folder beside the executable.
     static std::string default_path();
     static KingConfig load(const std::string& path = default_path());
     static KingConfig from_json(const nlohmann::ordered_json& record);

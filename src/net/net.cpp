@@ -17,6 +17,7 @@
 #include "src/player/look.hpp"
 #include "src/ui/lobby.hpp"
 #include "src/ui/main_menu.hpp"
+#include "src/ui/settings_file.hpp"
 
 // Endpoints are build settings: a build can point them elsewhere with -D.
 #ifndef TARKU_ROOM_SERVER
@@ -370,29 +371,18 @@ void Net::end_match() {
 
 void Net::load_settings() {
     engine::ConfigFile file;
-    file.load(settings_path());  // a missing or unreadable file gives the defaults
+    SettingsFile::read(settings_path(), file);  // what the file does not give takes its default
     player_name = engine::as_string(file.get_value("player", "name"), "", SIZE_MAX);
     last_address = engine::as_string(file.get_value("online", "address"), default_address(), SIZE_MAX);
 }
 
 std::string Net::save_settings() {
     if (!persist_settings) return "";
-    const std::string path = settings_path();
-    engine::ConfigFile file;
-    std::error_code ignored;
-    // Never write over a file that could not be read: its other keys would be lost.
-    if (std::filesystem::exists(path, ignored)) {
-        std::string error = file.load(path);
-        if (!error.empty()) {
-            engine::log_warn("Configurações não salvas: " + error);
-            return error;
-        }
-    }
-    std::string error = file.set_value("player", "name", player_name);
-    if (error.empty()) error = file.set_value("online", "address", last_address);
-    if (error.empty()) error = file.save(path);
-    if (!error.empty()) engine::log_warn("Configurações não salvas: " + error);
-    return error;
+    return SettingsFile::update(settings_path(), [this](engine::ConfigFile& file) {
+        std::string error = file.set_value("player", "name", player_name);
+        if (error.empty()) error = file.set_value("online", "address", last_address);
+        return error;
+    });
 }
 
 // --- the frame ------------------------------------------------------------------------------------------

@@ -76,13 +76,17 @@ Updater::~Updater() {
     _client.reset();
 }
 
-bool Updater::supported() {
-#if defined(_WIN32) && defined(TARKU_RELEASE_BUILD)
-    engine::App* app = engine::App::get();
-    return app != nullptr && app->has_display();
+bool Updater::released_build() {
+#if defined(TARKU_RELEASE_BUILD)
+    return true;
 #else
     return false;
 #endif
+}
+
+bool Updater::supported() {
+    const engine::App* app = engine::App::get();
+    return supported_on(WINDOWS_BUILD, released_build(), app != nullptr && app->has_display());
 }
 
 void Updater::set_file_ops(engine::FileOps* ops) { _files = ops ? ops : &engine::FileOps::real(); }

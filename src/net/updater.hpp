@@ -76,8 +76,19 @@ public:
     engine::Signal<std::string> progress;
     engine::Signal<std::string> failed;
 
+#if defined(_WIN32)
+    static constexpr bool WINDOWS_BUILD = true;
+#else
+    static constexpr bool WINDOWS_BUILD = false;
+#endif
+    // The release build (CMake's Release configuration, what `make build` and
+    // `make run` give players), as opposed to a development or test build.
+    static bool released_build();
     // The released Windows build with a display; nowhere else does the menu use the updater.
     static bool supported();
+    static constexpr bool supported_on(bool windows, bool released, bool display) {
+        return windows && released && display;
+    }
 
     // Deletes what an earlier update left beside the executable.
     void cleanup();

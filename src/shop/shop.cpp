@@ -166,7 +166,7 @@ std::vector<std::string> Shop::_known_items(const Json& list) const {
 
 void Shop::_load_stored() {
     engine::ConfigFile file;
-    file.load(Net::settings_path());  // a missing or damaged file leaves everything at its default
+    SettingsFile::read(Net::settings_path(), file);  // what the file does not give stays at its default
     Json section = Json::object();
     for (const std::string& key : file.section_keys(SECTION)) section[key] = file.get_value(SECTION, key);
     player_id = credential_of(section, "id");

@@ -353,6 +353,15 @@ int Lobby::_own_team() const {
     return LobbyRules::BENCH;
 }
 
+// A public room shows its list name; a room joined by address has no name of
+// its own (room_name would only give the address back), so it reads "Sala".
+std::string Lobby::_title_text(const Net& net) {
+    if (!net.is_client()) return "Sala";
+    for (const Net::Room& room : Net::rooms())
+        if (room.address == net.last_address) return room.name;
+    return "Sala";
+}
+
 std::string Lobby::_subtitle() const {
     Net* net = _net();
     if (net->is_client()) return "Conectado em " + net->last_address;
@@ -375,8 +384,7 @@ void Lobby::refresh() {
     const bool king = _lobby_int("game_mode", 0) == LobbyRules::MODE_KING;
 
     for (engine::BoxContainer* list : _lists) list->add_theme_constant_override("separation", compact ? 3 : 8);
-    const std::string room = net->is_client() ? Net::room_name(net->last_address) : "";
-    _title->set_text(room.empty() ? "Sala" : room);
+    _title->set_text(_title_text(*net));
     _subtitle_label->set_text(_subtitle());
     for (int team : {0, 1}) _refresh_team(team, size, compact);
     _refresh_bench(compact);

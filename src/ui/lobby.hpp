@@ -77,6 +77,7 @@ private:
 
     int _lobby_int(std::string_view key, int fallback) const;
     int _own_team() const;
+    static std::string _title_text(const Net& net);
     std::string _subtitle() const;
     void _refresh_team(int team, int size, bool compact);
     void _refresh_bench(bool compact);

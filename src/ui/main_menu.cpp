@@ -402,9 +402,8 @@ void MainMenu::_show_page(std::string_view key) {
     if (!target) return;
     _current = std::string(key);
     _error_box->hide();
+    // The rows keep their last state until the browser's next report.
     _browser->set_active(key == "online");
-    // A search starts now: the rows say so at once rather than keep the last outcome.
-    if (key == "online") _online->refresh_rooms(*_browser);
     const bool tall = _is_tall(key);
     _banner->set_visible(!tall);
     _tagline->set_visible(!tall);
@@ -496,6 +495,8 @@ void MainMenu::_refresh_pass_button() {
 void MainMenu::_start_update_check() {
     _updater = make_child<Updater>();
     if (!updater_supported.value_or(Updater::supported())) return;
+    // A successful update opens the new build in place of this one.
+    _updater->restart_after = true;
     _updater->cleanup();
     _updater->update_available.connect(this, [this](int version) {
         std::string shown = "build " + std::to_string(version);

@@ -108,6 +108,7 @@ public:
     MenuPasswordPage* password_page() const { return _password; }
     MenuConnectingPage* connecting_page() const { return _connecting; }
     MenuCpuPage* cpu_page() const { return _cpu; }
+    MenuOnlinePage* online_page() const { return _online; }
     // The control the page's focus step picks (null when the page gives none).
     engine::Control* focus_target(std::string_view key) const;
     void show_error(const std::string& message);

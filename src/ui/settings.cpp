@@ -68,7 +68,7 @@ Settings::Settings(bool mobile) : engine::Node(std::string(TARGET)), _mobile(mob
     // to the counter itself.
     set_pause_mode(PauseMode::ALWAYS);
     engine::ConfigFile file;
-    file.load(path());  // a missing or unreadable file reads as empty: every key takes its default
+    SettingsFile::read(path(), file);  // every key the file does not give takes its default
     read_from(file);
     _apply_volume();
     engine::App* app = engine::App::get();

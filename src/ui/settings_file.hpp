@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/io/config_file.hpp"
 
@@ -13,10 +14,12 @@ namespace tarku {
 // writer ever drops another's keys, and a crash or a full disk never leaves
 // the file truncated.
 //
-// A file that exists but cannot be read or parsed (an I/O error, invalid
-// UTF-8, a hand edit the parser rejects) would otherwise be replaced by one
-// writer's keys alone; it is first moved aside to "<path>.bad" (replacing an
-// older one) and logged, so the player's account can still be recovered.
+// A line that does not read (a hand edit, a stray byte) is skipped with a
+// warning naming its line number; every other key is kept. Before the first
+// write drops such a line for good, the file as it was is copied to
+// "<path>.bad" (replacing an older copy). A file that cannot be read at all
+// (an I/O error, far too large) is moved there instead, so the player's
+// account can still be recovered by hand.
 class SettingsFile {
 public:
     static constexpr std::string_view BAD_SUFFIX = ".bad";
@@ -24,10 +27,13 @@ public:
     // Sets the writer's keys; returns an empty string, or why a key was refused.
     using SetKeys = std::function<std::string(engine::ConfigFile&)>;
 
-    // Reads `path` into `out` (cleared first). A missing file reads as empty.
-    // A file that cannot be read is moved aside; `out` is then empty too.
-    // Returns an empty string, or why the file could neither be read nor
-    // moved aside (nothing may be written over it then).
+    // What a service reads at start: every line that reads, into `out`
+    // (cleared first). A missing or unreadable file reads as empty.
+    static void read(const std::string& path, engine::ConfigFile& out);
+
+    // Reads `path` into `out` (cleared first) for a write. A missing file
+    // reads as empty. Returns an empty string, or why the file could neither
+    // be read nor kept aside (nothing may be written over it then).
     static std::string read_for_update(const std::string& path, engine::ConfigFile& out);
 
     // The write rule. Every failure is logged on stderr and comes back as a

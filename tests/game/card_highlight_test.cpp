@@ -153,5 +153,23 @@ TEST(CardSparksTest, FeetSparksStayBehindWhileRisingOnesFollow) {
     }
 }
 
+TEST(CardSparksTest, EverySparkIsDrawnAtHalfToFullSizeThroughItsLife) {
+    engine::SceneTree tree;
+    auto* body = tree.root()->make_child<engine::Node3D>("Player");
+    for (const char* style : {HighlightMarking::PARTICLES_FEET, HighlightMarking::PARTICLES_RISING}) {
+        auto* sparks = body->make_child<CardSparks>(style, GOLD);
+        // Two lives in small steps: every spark is seen young, old and reborn.
+        const int steps = int(2.0f * sparks->style().life * 60.0f);
+        for (int i = 0; i < steps; ++i) {
+            sparks->step(1.0f / 60.0f);
+            for (float scale : sparks->drawn_scales()) {
+                ASSERT_GE(scale, 0.5f - 1e-4f) << style << " step " << i;
+                ASSERT_LE(scale, 1.0f + 1e-4f) << style << " step " << i;
+            }
+        }
+        body->remove_child(sparks);
+    }
+}
+
 }  // namespace
 }  // namespace tarku

@@ -93,13 +93,23 @@ TEST_F(ChaosHudTest, NopeShakesThePanelBackToWhereItWas) {
     engine::UiRoot::of(tree).update_layout();
     const float x = hud->panel()->position().x;
     hud->nope();
-    hud->nope();
-    float far = 0.0f;
-    for (int i = 0; i < 30; ++i) {
-        tree.frame(1.0 / 60.0);
-        far = std::max(far, std::abs(hud->panel()->position().x - x));
+    tree.frame(1.0 / 60.0);
+    hud->nope();  // again mid-shake
+    // Fine frames: the panel slides 16 px per 40 ms move at most, so no frame
+    // of 1/240 s may move it more than about 1.7 px.
+    float far = 0.0f, step = 0.0f, last = hud->panel()->position().x;
+    int between = 0;
+    for (int i = 0; i < 120; ++i) {
+        tree.frame(1.0 / 240.0);
+        const float now = hud->panel()->position().x;
+        far = std::max(far, std::abs(now - x));
+        step = std::max(step, std::abs(now - last));
+        between += std::abs(now - x) > 0.5f && std::abs(now - x) < 7.5f ? 1 : 0;
+        last = now;
     }
-    EXPECT_NEAR(far, 8.0f, 0.01f);
+    EXPECT_NEAR(far, 8.0f, 0.3f);
+    EXPECT_LE(step, 2.0f) << "the shake moves, it does not jump";
+    EXPECT_GT(between, 20);
     EXPECT_FLOAT_EQ(hud->panel()->position().x, x);
 }
 

@@ -16,6 +16,7 @@
 #include "src/game/court.hpp"
 #include "src/game/cpu_brain.hpp"
 #include "src/game/game.hpp"
+#include "src/game/hud.hpp"
 
 namespace tarku {
 namespace {
@@ -76,10 +77,21 @@ TEST(ChaosPlayPicture, AMatchWithTheHudAndAWallUp) {
     picture = chase;
 
     // The ki bar's full fill, bottom left.
-    const int orange = count_pixels(picture, 10, HEIGHT - 120, 360, HEIGHT - 4, [](glm::u8vec4 p) {
+    const int orange = count_pixels(picture, 10, HEIGHT / 2, 360, HEIGHT - 4, [](glm::u8vec4 p) {
         return p.x > 230 && p.y > 80 && p.y < 140 && p.z < 40;
     });
     EXPECT_GT(orange, 20);
+    // On this small screen the match HUD's lines span the whole width; the ki
+    // panel and the list of running powers stay off every one of them.
+    ASSERT_NE(game->hud, nullptr);
+    for (const char* line : {"Info", "Message", "Hint", "Help", "Version"}) {
+        const auto* label = dynamic_cast<const engine::Control*>(game->hud->find_child(line, true));
+        ASSERT_NE(label, nullptr) << line;
+        for (const engine::Control* mine : {chaos.hud->panel(), chaos.hud->effects_list()}) {
+            EXPECT_TRUE(mine->global_rect().intersection(label->global_rect()).empty())
+                << mine->name() << " lies on the HUD's " << line << " line";
+        }
+    }
     // Bricks in the middle of the picture: red-brown, darker than the tape.
     const int bricks = count_pixels(picture, WIDTH / 4, HEIGHT / 8, 3 * WIDTH / 4, 3 * HEIGHT / 4, [](glm::u8vec4 p) {
         return p.x > 90 && p.x > p.y * 1.6f && p.y > p.z && p.z < 90;

@@ -10,6 +10,7 @@
 
 #include "src/ball/ball_trajectory.hpp"
 #include "src/game/feel.hpp"
+#include "src/game/hud.hpp"
 #include "src/game/particles.hpp"
 #include "src/game/scoreboard.hpp"
 #include "src/game/stats_panel.hpp"
@@ -632,6 +633,24 @@ TEST_F(MatchKeysTest, PauseEndsTheTimeEffectsFreezesAndTheBackRequestToggles) {
     game->_on_back_request();
     EXPECT_TRUE(game->_pause_menu->is_open());
     game->_pause_menu->close();
+}
+
+TEST_F(MatchKeysTest, TheOfflinePauseLeavesNoCommandHintUnderIt) {
+    ASSERT_NE(game->hud, nullptr);
+    if (!game->_pause_menu) game->_pause_menu = game->make_child<PauseMenu>();
+    game->phase = Game::SERVING;
+    game->_server = game->local_player;
+    tree.frame(1.0 / 60.0);
+    ASSERT_NE(game->hud->hint_text(), "") << "the serve hint shows before the pause";
+
+    game->open_pause();
+    tree.frame(1.0 / 60.0);
+    EXPECT_TRUE(tree.paused());
+    EXPECT_EQ(game->hud->hint_text(), "");
+
+    game->_pause_menu->close();
+    tree.frame(1.0 / 60.0);
+    EXPECT_NE(game->hud->hint_text(), "") << "the hint comes back with the match";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/io/program.hpp"
+#include "src/game/cards/king_cards.hpp"
 #include "src/game/king_config.hpp"
 
 namespace tarku {
@@ -14,6 +16,17 @@ using Json = nlohmann::ordered_json;
 TEST(KingConfig, ShippedRecordLoadsWithItsValues) {
     KingConfig shipped = KingConfig::load();
     EXPECT_EQ(shipped.to_json(), KingConfig{}.to_json());
+}
+
+TEST(KingConfig, BothKingFilesAreLookedUpBesideTheRunningProgram) {
+    // The build copies data/ next to its programs, as an install does, so a
+    // copied or installed game finds the same files as one run from the build.
+    const std::filesystem::path folder = std::filesystem::path(engine::executable_path()).parent_path() / "data";
+    ASSERT_FALSE(engine::executable_path().empty());
+    for (const std::string& path : {KingConfig::default_path(), KingCards::default_path()}) {
+        EXPECT_EQ(std::filesystem::path(path).parent_path(), folder) << path;
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    }
 }
 
 TEST(KingConfig, UnsetFieldsKeepTheirDefaults) {

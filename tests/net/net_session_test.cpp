@@ -438,12 +438,16 @@ TEST(NetSettings, SaveKeepsEveryOtherKey) {
     Net fresh;
     EXPECT_EQ(fresh.player_name, "Zé");
     EXPECT_EQ(fresh.last_address, "10.0.0.9:7790");
-    // A file that cannot be read is left alone rather than replaced by two keys.
-    std::ofstream(path) << "[player\nname=broken";
-    EXPECT_NE(m.net->save_settings(), "");
+    // Lines that do not read are dropped by the save, but only after the
+    // whole file was copied aside; the lines that read stay.
+    std::ofstream(path) << "[audio]\nmaster=0.25\n[player\nname=broken";
+    EXPECT_EQ(m.net->save_settings(), "");
     std::string kept;
-    std::getline(std::ifstream(path), kept);
-    EXPECT_EQ(kept, "[player");
+    std::getline(std::ifstream(path + ".bad"), kept);
+    EXPECT_EQ(kept, "[audio]");
+    ASSERT_EQ(file.load(path), "");
+    EXPECT_EQ(file.get_value("audio", "master"), 0.25);
+    EXPECT_EQ(file.get_value("player", "name"), "Zé");
     std::filesystem::remove_all(dir);
     unsetenv("XDG_DATA_HOME");
 }

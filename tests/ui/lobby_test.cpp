@@ -142,6 +142,27 @@ TEST_F(LobbyScreen, TheChaosRulesOpenOverTheRoomAndCloseOnBack) {
     EXPECT_FALSE(overlay->visible());
 }
 
+TEST_F(LobbyScreen, TheTitleNamesAPublicRoomAndOnlyThat) {
+    // The member's title follows the address it joined; the host always reads "Sala".
+    const struct {
+        const char* what;
+        std::string address;
+        std::string title;
+    } cases[] = {
+        {"a public room", Net::rooms().at(2).address, Net::rooms().at(2).name},
+        {"joined by address", "10.20.30.40:7777", "Sala"},
+        {"joined by the address of this test's room", "127.0.0.1:" + std::to_string(port), "Sala"},
+    };
+    for (const auto& c : cases) {
+        guest.net->last_address = c.address;
+        screen(guest)->refresh();
+        EXPECT_EQ(text(guest, "Margin/Column/Top/Heading/Title"), c.title) << c.what;
+        host.net->last_address = c.address;
+        screen(host)->refresh();
+        EXPECT_EQ(text(host, "Margin/Column/Top/Heading/Title"), "Sala") << c.what;
+    }
+}
+
 TEST(LobbyOffline, BuildsNothingWithoutARoom) {
     Machine alone;
     auto* lobby = alone.tree.root()->make_child<Lobby>();

@@ -21,6 +21,7 @@
 #include "src/ui/locker_preview.hpp"
 #include "src/ui/main_menu.hpp"
 #include "src/ui/menu_connecting_page.hpp"
+#include "src/ui/menu_online_page.hpp"
 #include "src/ui/menu_password_page.hpp"
 #include "src/ui/settings_panel.hpp"
 #include "tests/ui/menu_test_support.hpp"
@@ -240,16 +241,39 @@ TEST_F(MainMenuTest, CancellingAConnectionOpensOnlineWithoutAnError) {
     EXPECT_FALSE(menu->error_box()->visible());
 }
 
+TEST_F(MainMenuTest, OpeningTheRoomListLeavesItsRowsToTheBrowsersNextReport) {
+    open_menu();
+    RoomBrowser* browser = menu->room_browser();
+    int64_t now = 600000;  // long after the menu's first search window
+    browser->clock_ms = [&now] { return now; };
+    browser->changed.emit();
+    const auto infos = [&] {
+        std::vector<std::string> out;
+        for (const MenuOnlinePage::RoomRow& row : menu->online_page()->rows()) out.push_back(row.info->text());
+        return out;
+    };
+    const std::vector<std::string> off_air(Net::ROOM_COUNT, "fora do ar");
+    ASSERT_EQ(infos(), off_air);
+
+    menu->show_page("online");
+    ASSERT_TRUE(browser->searching());
+    EXPECT_EQ(infos(), off_air) << "showing the page alone changes no row";
+    browser->changed.emit();
+    EXPECT_EQ(infos(), std::vector<std::string>(Net::ROOM_COUNT, "procurando..."));
+}
+
 TEST_F(MainMenuTest, UpdateBoxStaysHiddenWhereTheUpdaterIsNotSupported) {
     open_menu(false);
     menu->updater()->update_available.emit(12);
     EXPECT_FALSE(menu->update_box()->visible());
+    EXPECT_FALSE(menu->updater()->restart_after);
 }
 
 TEST_F(MainMenuTest, UpdateBoxFollowsTheUpdaterSignals) {
     open_menu(true);
     EXPECT_FALSE(menu->update_box()->visible());
     Updater* updater = menu->updater();
+    EXPECT_TRUE(updater->restart_after) << "a finished update opens the new build";
     updater->update_available.emit(42);
     EXPECT_TRUE(menu->update_box()->visible());
     EXPECT_EQ(menu->update_text()->text(), "Nova versão disponível (vbuild 42)!");

@@ -24,6 +24,7 @@
 #include "src/game/input_setup.hpp"
 #include "src/net/net.hpp"
 #include "src/player/look.hpp"
+#include "src/shop/shop.hpp"
 #include "src/ui/fps_counter.hpp"
 #include "src/ui/settings.hpp"
 #include "src/ui/settings_file.hpp"
@@ -517,6 +518,105 @@ TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideBeforeTheFirstWrite) {
         EXPECT_EQ(read_bytes(aside), bytes) << what;
         EXPECT_EQ(stored().get_value("audio", "volume"), 0.4) << what;
     }
+}
+
+// Lines of a file that all three writers filled; a bad line goes in at `at`.
+std::vector<std::string> three_writers_lines() {
+    return {"[player]",
+            "name=\"Zé\"",
+            "look={\"number\":7}",
+            "[online]",
+            "address=\"10.0.0.9:7790\"",
+            "[audio]",
+            "volume=0.3",
+            "[gameplay]",
+            "show_hints=false",
+            "[controls]",
+            "p1_jump=[44,14]",
+            "[shop]",
+            "id=\"00ff00ff00ff00ff\"",
+            "coins=120",
+            "owned=[\"outfit:ninja\"]",
+            "friends=2"};
+}
+
+TEST_F(SettingsTest, ABadLineIsSkippedAndEveryWritersOtherKeysAreKept) {
+    const struct {
+        const char* what;
+        std::string line;
+        size_t at;  // index of the line it goes before
+    } cases[] = {
+        {"no equals sign", "isto nao e uma chave", 2},
+        {"a value that is no JSON", "coins=cento e vinte", 13},
+        {"a key without a name", "=5", 7},
+        {"a value with invalid UTF-8", "id=\"a\xff\"", 16},
+        {"a key with invalid UTF-8", "chav\xff=1", 10},
+        {"a header with an invalid name", "[a=b]", 16},
+    };
+    const std::string aside = file + std::string(tarku::SettingsFile::BAD_SUFFIX);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = three_writers_lines();
+        lines.insert(lines.begin() + long(c.at), c.line);
+        std::string bytes;
+        for (const std::string& line : lines) bytes += line + "\n";
+        write_bytes(file, bytes);
+        fs::remove(aside);
+
+        ::testing::internal::CaptureStderr();
+        engine::SceneTree tree;
+        auto* net = tree.services()->make_child<tarku::Net>();
+        auto* settings = tree.services()->make_child<Settings>();
+        auto* shop = tree.services()->make_child<tarku::Shop>();
+        const std::string line_number = "(linha " + std::to_string(c.at + 1) + ")";
+        EXPECT_EQ(net->player_name, "Zé");
+        EXPECT_EQ(net->last_address, "10.0.0.9:7790");
+        EXPECT_DOUBLE_EQ(settings->volume, 0.3);
+        EXPECT_FALSE(settings->show_hints);
+        EXPECT_EQ(settings->controls.at("p1_jump"), (Pair{44, 14}));
+        EXPECT_EQ(settings->look["number"], 7);
+        EXPECT_EQ(shop->player_id, "00ff00ff00ff00ff");
+        EXPECT_EQ(shop->coins, 120);
+        EXPECT_EQ(shop->owned, std::vector<std::string>{"outfit:ninja"});
+        EXPECT_EQ(read_bytes(file), bytes) << "reading alone changes nothing";
+        EXPECT_FALSE(fs::exists(aside));
+
+        settings->set_volume(0.5);
+        ASSERT_EQ(settings->save(), "");
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_bytes(aside), bytes) << "the copy is made before the first save";
+        const size_t first = log.find(line_number);
+        ASSERT_NE(first, std::string::npos) << log;
+        EXPECT_EQ(log.find(line_number, first + 1), std::string::npos) << "warned once: " << log;
+
+        engine::ConfigFile config = stored();
+        EXPECT_EQ(config.get_value("player", "name"), "Zé");
+        EXPECT_EQ(config.get_value("online", "address"), "10.0.0.9:7790");
+        EXPECT_EQ(config.get_value("audio", "volume"), 0.5);
+        EXPECT_EQ(config.get_value("gameplay", "show_hints"), false);
+        EXPECT_EQ(config.get_value("shop", "id"), "00ff00ff00ff00ff");
+        EXPECT_EQ(config.get_value("shop", "coins"), 120);
+        EXPECT_EQ(config.get_value("shop", "owned"), Json::array({"outfit:ninja"}));
+        EXPECT_EQ(config.get_value("shop", "friends"), 2);
+
+        // The mended file needs no copy: a later save leaves the old one as it is.
+        write_bytes(aside, "kept");
+        ASSERT_EQ(net->save_settings(), "");
+        EXPECT_EQ(read_bytes(aside), "kept");
+    }
+}
+
+TEST_F(SettingsTest, KeysUnderAHeaderThatDoesNotReadAreNotFiledElsewhere) {
+    write_bytes(file, "[audio]\nvolume=0.3\n[gameplay\nvolume=0.9\nshow_fps=true\n[player]\nname=\"Zé\"\n");
+    ::testing::internal::CaptureStderr();
+    Settings s;
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_DOUBLE_EQ(s.volume, 0.3);
+    EXPECT_FALSE(s.show_fps);
+    for (const char* line : {"(linha 3)", "(linha 4)", "(linha 5)"}) EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("(linha 7)"), std::string::npos);
+    ASSERT_EQ(s.save(), "");
+    EXPECT_EQ(stored().get_value("player", "name"), "Zé");
 }
 
 TEST_F(SettingsTest, ADirectoryInThePlaceOfTheFileIsLeftAlone) {

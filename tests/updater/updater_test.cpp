@@ -172,6 +172,18 @@ TEST_F(UpdaterTest, TheManifestAddressIsOnTheDownloadSite) {
     EXPECT_TRUE(std::string_view(Updater::UPDATE_URL).ends_with("/downloads/latest.json"));
 }
 
+TEST(UpdaterSupport, OnlyTheReleasedWindowsBuildWithADisplayUpdates) {
+    for (int bits = 0; bits < 8; ++bits) {
+        const bool windows = bits & 1, released = bits & 2, display = bits & 4;
+        EXPECT_EQ(Updater::supported_on(windows, released, display), bits == 7)
+            << "windows " << windows << " released " << released << " display " << display;
+    }
+    // Whatever the build type, the swap is Windows-only.
+    if (!Updater::WINDOWS_BUILD) {
+        EXPECT_FALSE(Updater::supported());
+    }
+}
+
 TEST(UpdaterUrl, ManifestAddressesMustBeHttpsOrLoopback) {
     struct Case {
         const char* url;

@@ -7,10 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/io/atomic_file.hpp"
 #include "engine/io/json_util.hpp"
-
-#ifndef TARKU_SOURCE_DIR
-#define TARKU_SOURCE_DIR "."
-#endif
+#include "engine/io/program.hpp"
 
 namespace tarku {
 
@@ -23,7 +20,6 @@ constexpr size_t MAX_NAME = 80;
 constexpr size_t MAX_TEXT = 400;
 constexpr size_t MAX_ICON = 16;
 constexpr int64_t MAX_WEIGHT = 1000000;
-constexpr int MAX_PARENT_STEPS = 6;
 constexpr std::string_view DATA_FILE = "data/king_cards.json";
 
 // Cards that stay in play for a while need a time to run.
@@ -95,15 +91,7 @@ Json rarity_in(const Json& catalog, std::string_view id) {
 }  // namespace
 
 std::string KingCards::default_path() {
-    std::error_code error;
-    std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-    for (int step = 0; !error && !dir.empty() && step < MAX_PARENT_STEPS; ++step) {
-        std::filesystem::path candidate = dir / DATA_FILE;
-        if (std::filesystem::exists(candidate, error)) return candidate.string();
-        if (dir == dir.parent_path()) break;
-        dir = dir.parent_path();
-    }
-    return std::string(TARKU_SOURCE_DIR) + "/" + std::string(DATA_FILE);
+    return engine::beside_executable(DATA_FILE);
 }
 
 Json& KingCards::_holder() {

@@ -26,7 +26,7 @@ public:
     static constexpr std::string_view FALLBACK_RARITY_COLOR = "#9aa0a6";
     static constexpr size_t MAX_FILE_BYTES = 256 * 1024;
 
-    // The shipped file, found from the executable's folder upwards.
+    // The shipped file, in the data folder beside the executable.
     static std::string default_path();
 
     static const nlohmann::ordered_json& catalog();

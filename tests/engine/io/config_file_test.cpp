@@ -1,7 +1,9 @@
 #include "engine/io/config_file.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,8 +94,8 @@ TEST(ConfigFile, ReadsHandWrittenFiles) {
     EXPECT_EQ(config.get_value("nowhere", "volume", "x"), "x");
 }
 
-TEST(ConfigFile, MalformedTextIsRefusedAndChangesNothing) {
-    const std::string bad_texts[] = {
+const std::vector<std::string>& bad_texts() {
+    static const std::vector<std::string> texts = {
         "volume=1",             // a key before any section
         "[audio",               // unclosed header
         "[]\nk=1",              // empty section name
@@ -113,7 +115,11 @@ TEST(ConfigFile, MalformedTextIsRefusedAndChangesNothing) {
         "[audio]\nname=\"\xff\"",  // not UTF-8
         "[audio]\ndeep=" + std::string(100, '[') + std::string(100, ']'),
     };
-    for (const std::string& text : bad_texts) {
+    return texts;
+}
+
+TEST(ConfigFile, MalformedTextIsRefusedAndChangesNothing) {
+    for (const std::string& text : bad_texts()) {
         SCOPED_TRACE(text);
         ConfigFile config;
         ASSERT_EQ(config.set_value("player", "name", "Ana"), "");
@@ -122,6 +128,26 @@ TEST(ConfigFile, MalformedTextIsRefusedAndChangesNothing) {
         EXPECT_NE(error, "");
         EXPECT_NE(error.find("linha"), std::string::npos) << error;
         EXPECT_EQ(config.to_text(), before);
+    }
+}
+
+TEST(ConfigFile, ReadableLinesAreKeptAroundTheOnesThatAreNot) {
+    for (const std::string& bad : bad_texts()) {
+        SCOPED_TRACE(bad);
+        const size_t bad_lines = size_t(std::count(bad.begin(), bad.end(), '\n')) + 1;
+        ConfigFile config;
+        ASSERT_EQ(config.set_value("old", "key", 1), "");
+        const std::vector<std::string> skipped =
+            config.parse_readable(bad + "\n[player]\nname=\"Ana\"\n[gameplay]\nshow_fps=true\n");
+        ASSERT_FALSE(skipped.empty());
+        const std::string last = "(linha " + std::to_string(bad_lines) + ")";
+        EXPECT_TRUE(std::any_of(skipped.begin(), skipped.end(),
+                                [&](const std::string& m) { return m.find(last) != std::string::npos; }))
+            << skipped.back();
+        for (const std::string& message : skipped) EXPECT_NE(message.find("(linha "), std::string::npos);
+        EXPECT_EQ(config.get_value("player", "name"), "Ana");
+        EXPECT_EQ(config.get_value("gameplay", "show_fps"), true);
+        EXPECT_FALSE(config.has_section("old")) << "the contents are replaced";
     }
 }
 
