@@ -40,6 +40,7 @@ public:
     std::optional<PassProgress> passe;
 
     bool owns(std::string_view item_id) const;
+    bool operator==(const PlayerRecord&) const = default;
 
     // A stored record read field by field: a field of the wrong type, or a
     // record that is no object at all, reads as the field's absent value.
