@@ -221,7 +221,7 @@ std::string ShopStore::file_text() const {
         first = false;
         out += json_text(p.id);
         out += ':';
-        out += engine::dump_json(p.to_json());
+        p.append_json(out);
     }
     out += "},\"rotation\":";
     out += engine::dump_json(rotation_json(_rotation));
