@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string journal = path + std::string(tarku::ShopStore::JOURNAL_SUFFIX);
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
-    if (!engine::write_file_atomic(journal, std::string_view(reinterpret_cast<const char*>(data), size)).empty())
+    if (!engine::write_file_atomic(journal, std::string_view(reinterpret_cast<const char*>(data), size))
+             .empty())
         return 0;
     tarku::ShopStore store(path, fixed_sources());
     if (!store.load_error().empty()) return 0;

@@ -16,7 +16,8 @@ constexpr size_t MAX_TEXT_LENGTH = 128;
 // Plain printable ASCII goes out as it is; anything that needs escaping or
 // is not ASCII takes the JSON library's way, so the text never differs.
 void append_text(std::string& out, const std::string& text) {
-    bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    bool plain = std::all_of(text.begin(), text.end(),
+                             [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
     if (!plain) {
         out += engine::dump_json(PlayerRecord::Json(text));
         return;

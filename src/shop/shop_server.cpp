@@ -234,7 +234,8 @@ ShopServer::Progress ShopServer::_poll(Connection& connection, int64_t now_ms, R
     }
     // A client that shut down its sending side after a whole request still gets the reply.
     const auto& request = parsed.request;
-    Reply reply = _answer(request.method, request.path, request.headers, request.body, stream.peer_ip(), request.query);
+    Reply reply =
+        _answer(request.method, request.path, request.headers, request.body, stream.peer_ip(), request.query);
     if (_store->changes_pending()) {
         held = std::move(reply);
         return Progress::REPLY_HELD;

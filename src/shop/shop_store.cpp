@@ -284,7 +284,8 @@ std::string ShopStore::_write_whole() {
 std::string ShopStore::fold_journal() {
     if (_path.empty() || !_load_error.empty() || _group) return "";
     std::error_code ignored;
-    if (_journal.bytes() == 0 && !_whole_write_due && !std::filesystem::exists(_journal.path(), ignored)) return "";
+    if (_journal.bytes() == 0 && !_whole_write_due && !std::filesystem::exists(_journal.path(), ignored))
+        return "";
     return save();
 }
 
@@ -370,7 +371,8 @@ std::string ShopStore::_journal_record(const Before& before) const {
         }
         return out;
     };
-    engine::Json codes = changed(before.codes, _codes, [](const std::string& owner) { return engine::Json(owner); });
+    engine::Json codes =
+        changed(before.codes, _codes, [](const std::string& owner) { return engine::Json(owner); });
     engine::Json clicks = changed(before.clicks, _clicks, click_json);
     engine::Json ssv = changed(before.ssv, _ssv, [](int64_t at) { return engine::Json{{"at", at}}; });
     if (!codes.empty()) record["codes"] = std::move(codes);
@@ -423,8 +425,10 @@ std::string ShopStore::_replay_journal() {
 
 void ShopStore::_apply_journal_record(std::string_view text) {
     engine::Json record;
-    if (!engine::parse_json_limited(text, MAX_FILE_BYTES, MAX_FILE_DEPTH, record) || !record.is_object()) return;
-    if (const engine::Json* players = engine::find_member(record, "players"); players && players->is_object()) {
+    if (!engine::parse_json_limited(text, MAX_FILE_BYTES, MAX_FILE_DEPTH, record) || !record.is_object())
+        return;
+    if (const engine::Json* players = engine::find_member(record, "players");
+        players && players->is_object()) {
         for (const auto& [id, value] : players->items()) {
             PlayerRecord player = PlayerRecord::from_json(id, value);
             if (PlayerRecord* known = find_player(id))
@@ -433,7 +437,8 @@ void ShopStore::_apply_journal_record(std::string_view text) {
                 _add_player(std::move(player));
         }
     }
-    if (const engine::Json* rotation = engine::find_member(record, "rotation"); rotation && rotation->is_object())
+    if (const engine::Json* rotation = engine::find_member(record, "rotation");
+        rotation && rotation->is_object())
         _rotation = read_rotation(*rotation);
     auto apply = [&record](const char* name, auto& table, auto read) {
         const engine::Json* entries = engine::find_member(record, name);

@@ -23,7 +23,8 @@ std::vector<std::string> StoreJournal::read_records(std::string& error) {
     _bytes = 0;
     if (_path.empty()) return records;
     std::error_code status_error;
-    if (std::filesystem::status(_path, status_error).type() == std::filesystem::file_type::not_found) return records;
+    if (std::filesystem::status(_path, status_error).type() == std::filesystem::file_type::not_found)
+        return records;
     std::string text;
     error = engine::read_file(_path, MAX_JOURNAL_BYTES, text);
     if (!error.empty()) return records;

@@ -44,7 +44,8 @@ protected:
         clock -= Catalog::DAY + 1;
         for (int i = 0; i < 499; ++i) store.ad_verified(a.id, "old-" + std::to_string(i));
         for (int i = 0; i < 499; ++i) store.invite_click(a.codigo, "10.9.0." + std::to_string(i));
-        clock += Catalog::DAY + 7 * Catalog::DAY;  // a new week's shop is due, the old entries are past their lifetime
+        clock += Catalog::DAY +
+                 7 * Catalog::DAY;  // a new week's shop is due, the old entries are past their lifetime
         store.save();
         ASSERT_EQ(store.commit_changes(), "");
         ASSERT_EQ(store.fold_journal(), "");
@@ -58,7 +59,8 @@ protected:
     // consumed click, a paid inviter, swept tables, a rolled shop, the pass.
     std::vector<Case> cases() {
         return {
-            {"registration after a click", [](StoreGroups&, ShopStore& s) { s.register_account("10.9.0.7"); }},
+            {"registration after a click",
+             [](StoreGroups&, ShopStore& s) { s.register_account("10.9.0.7"); }},
             {"match that pays the inviter",
              [](StoreGroups& t, ShopStore& s) { EXPECT_EQ(s.reward_match(t.b(s), true)["sucesso"], true); }},
             {"bonus and purchase after the shop rolls",
@@ -78,7 +80,8 @@ protected:
             {"many requests in one group",
              [](StoreGroups& t, ShopStore& s) {
                  Json made = s.register_account("10.9.0.8");
-                 PlayerRecord* fresh = s.auth(made["id"].get<std::string>(), made["token"].get<std::string>());
+                 PlayerRecord* fresh =
+                     s.auth(made["id"].get<std::string>(), made["token"].get<std::string>());
                  s.claim_bonus(*fresh);
                  s.redeem_invite(*fresh, t.b(s).codigo);
                  s.reward_match(t.b(s), false);
@@ -189,7 +192,8 @@ TEST_F(StoreGroups, ARecordCutShortByACrashIsDroppedAndTheRestLoads) {
         }
         expected = store->file_text();
     }
-    ASSERT_EQ(engine::append_file_synced(journal_path(), "{\"players\":{\"00000000000000ff\":{\"moedas\":9"), "");
+    ASSERT_EQ(engine::append_file_synced(journal_path(), "{\"players\":{\"00000000000000ff\":{\"moedas\":9"),
+              "");
     auto reopened = open_file();
     ASSERT_EQ(reopened->load_error(), "");
     EXPECT_EQ(parsed(reopened->file_text()), parsed(expected));

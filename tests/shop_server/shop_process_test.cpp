@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -257,6 +258,38 @@ TEST(ShopProcessData, PurchaseBonusAndMatchSurviveARestart) {
     EXPECT_EQ(after["bonus_disponivel"], false);
 }
 
+// One writer of the kill test: it alternates registrations (each from an
+// address of its own, so the hourly limit never refuses them) with the daily
+// bonus of an account it made, and counts every change acknowledged.
+struct KillTestAccount {
+    Json credentials;
+    bool bonus_tried = false;  // tried once only: an unacknowledged claim may have gone through
+    bool bonus_acknowledged = false;
+};
+
+void write_until_killed(ShopProcess& shop, std::vector<KillTestAccount>& mine, const std::string& address_prefix,
+                        const std::atomic<bool>& killed, const std::function<void()>& acknowledged) {
+    for (int i = 0; !killed; ++i) {
+        auto unclaimed = std::find_if(mine.begin(), mine.end(), [](const auto& a) { return !a.bonus_tried; });
+        if (i % 2 == 1 && unclaimed != mine.end()) {
+            unclaimed->bonus_tried = true;
+            HttpReply reply = shop.send(request_text("POST", "/bonus", "", {bearer(unclaimed->credentials)}));
+            if (reply.status == 200 && reply.json().value("sucesso", false)) {
+                unclaimed->bonus_acknowledged = true;
+                acknowledged();
+            }
+            continue;
+        }
+        std::string address = address_prefix + std::to_string(i % 250);
+        HttpReply reply = shop.send(request_text("POST", "/registrar", "", {"X-Real-IP: " + address}));
+        Json made = reply.json();
+        if (reply.status == 200 && made.contains("token")) {
+            mine.push_back({made});
+            acknowledged();
+        }
+    }
+}
+
 // Writers on several connections while the server is killed, round after
 // round, at moments drawn from a seeded generator: the moment is the number
 // of changes acknowledged so far in the round (0: before it even listens).
@@ -268,12 +301,7 @@ TEST(ShopProcessData, KilledAtAnyMomentUnderWritesItKeepsEveryAcknowledgedChange
     TempDir dir;
     std::string path = dir.file("loja.json");
     engine::Rng moments(20261231);
-    struct Account {
-        Json credentials;
-        bool bonus_acknowledged = false;
-        bool bonus_tried = false;
-    };
-    std::vector<std::vector<Account>> accounts(WRITERS);
+    std::vector<std::vector<KillTestAccount>> accounts(WRITERS);
 
     for (int round = 0; round < ROUNDS; ++round) {
         auto kill_after = int(moments.randi_range(0, 40));
@@ -281,43 +309,23 @@ TEST(ShopProcessData, KilledAtAnyMomentUnderWritesItKeepsEveryAcknowledgedChange
         if (kill_after > 0) {
             ASSERT_TRUE(shop.wait_listening());
             std::mutex mutex;
-            std::condition_variable acknowledged;
+            std::condition_variable changed;
             int acks = 0;
             std::atomic<bool> killed{false};
-            auto ack = [&] {
+            auto acknowledged = [&] {
                 std::lock_guard lock(mutex);
                 ++acks;
-                acknowledged.notify_all();
+                changed.notify_all();
             };
             std::vector<std::thread> writers;
             for (int w = 0; w < WRITERS; ++w) {
-                writers.emplace_back([&, w] {
-                    std::vector<Account>& mine = accounts[size_t(w)];
-                    for (int i = 0; !killed; ++i) {
-                        auto unclaimed = std::find_if(mine.begin(), mine.end(), [](const Account& a) { return !a.bonus_tried; });
-                        if (i % 2 == 1 && unclaimed != mine.end()) {
-                            // Tried once only: an unacknowledged claim may have gone through.
-                            unclaimed->bonus_tried = true;
-                            HttpReply reply = shop.send(request_text("POST", "/bonus", "", {bearer(unclaimed->credentials)}));
-                            if (reply.status == 200 && reply.json().value("sucesso", false)) {
-                                unclaimed->bonus_acknowledged = true;
-                                ack();
-                            }
-                            continue;
-                        }
-                        std::string address = "10." + std::to_string(round) + "." + std::to_string(w) + "." + std::to_string(i % 250);
-                        HttpReply reply = shop.send(request_text("POST", "/registrar", "", {"X-Real-IP: " + address}));
-                        Json made = reply.json();
-                        if (reply.status == 200 && made.contains("token")) {
-                            mine.push_back({made});
-                            ack();
-                        }
-                    }
-                });
+                std::string prefix = "10." + std::to_string(round) + "." + std::to_string(w) + ".";
+                writers.emplace_back(
+                    [&, w, prefix] { write_until_killed(shop, accounts[size_t(w)], prefix, killed, acknowledged); });
             }
             {
                 std::unique_lock lock(mutex);
-                EXPECT_TRUE(acknowledged.wait_for(lock, std::chrono::seconds(60), [&] { return acks >= kill_after; }))
+                EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return acks >= kill_after; }))
                     << "round " << round;
             }
             shop.stop(SIGKILL);
@@ -336,7 +344,7 @@ TEST(ShopProcessData, KilledAtAnyMomentUnderWritesItKeepsEveryAcknowledgedChange
     ASSERT_TRUE(shop.wait_listening());
     size_t checked = 0;
     for (const auto& mine : accounts) {
-        for (const Account& account : mine) {
+        for (const KillTestAccount& account : mine) {
             HttpReply reply = shop.send(request_text("GET", "/conta", "", {bearer(account.credentials)}));
             ASSERT_EQ(reply.status, 200) << account.credentials.dump();
             if (account.bonus_acknowledged) {

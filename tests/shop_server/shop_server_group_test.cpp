@@ -67,7 +67,8 @@ TEST_F(ShopServerFrames, RequestsReadyTogetherAreWrittenOnceThenAnswered) {
     size_t records = journal_records();
 
     std::vector<std::string> requests;
-    for (const Json& account : accounts) requests.push_back(request_text("POST", "/bonus", "", {bearer(account)}));
+    for (const Json& account : accounts)
+        requests.push_back(request_text("POST", "/bonus", "", {bearer(account)}));
     requests.push_back(request_text("GET", "/conta", "", {bearer(accounts[0])}));
     std::vector<HttpReply> replies = one_frame(requests);
 
