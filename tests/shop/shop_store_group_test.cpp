@@ -1,7 +1,9 @@
 // Groups of changes: written at once to the journal next to the data file,
 // read back at the next start, and put back exactly when the write fails.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -95,28 +97,48 @@ protected:
     std::string inviter, invited;
 };
 
+// The write fails either before it starts (no folder) or halfway through the
+// group's record (the process may not grow files past a few bytes).
 TEST_F(StoreGroups, AFailedWritePutsBackEveryChangeOfTheGroupExactly) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        auto store = open_file();
-        build_history(*store);
-        std::string before = store->file_text();
-        size_t accounts = store->player_count();
-        uint64_t failures = store->failed_saves();
+    for (bool halfway : {false, true}) {
+        for (const Case& c : cases()) {
+            SCOPED_TRACE(c.name + (halfway ? ", cut halfway" : ", no folder"));
+            std::filesystem::remove_all(dir());
+            std::filesystem::create_directories(dir());
+            auto store = open_file();
+            build_history(*store);
+            std::string before = store->file_text();
+            size_t accounts = store->player_count();
+            uint64_t failures = store->failed_saves();
 
-        std::filesystem::remove_all(dir());  // nowhere to write
-        store->begin_changes();
-        c.change(*this, *store);
-        EXPECT_TRUE(store->changes_pending());
-        testing::internal::CaptureStderr();
-        EXPECT_NE(store->commit_changes(), "");
-        std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_NE(log.find("Loja: não deu para gravar " + data_path()), std::string::npos) << log;
+            if (!halfway) std::filesystem::remove_all(dir());
+            store->begin_changes();
+            c.change(*this, *store);
+            EXPECT_TRUE(store->changes_pending());
+            rlimit saved{};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+            auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit tiny = saved;
+            tiny.rlim_cur = 64;
+            if (halfway) {
+                ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+            }
+            testing::internal::CaptureStderr();
+            std::string error = store->commit_changes();
+            std::string log = testing::internal::GetCapturedStderr();
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, old_handler);
+            EXPECT_NE(error, "");
+            EXPECT_NE(log.find("Loja: não deu para gravar " + data_path()), std::string::npos) << log;
 
-        EXPECT_EQ(parsed(store->file_text()), parsed(before));
-        EXPECT_EQ(store->player_count(), accounts);
-        EXPECT_EQ(store->failed_saves(), failures + 1);
-        std::filesystem::create_directories(dir());
+            EXPECT_EQ(parsed(store->file_text()), parsed(before));
+            EXPECT_EQ(store->player_count(), accounts);
+            EXPECT_EQ(store->failed_saves(), failures + 1);
+            if (halfway) {
+                // Nothing of the undone group is left to be read back at the next start.
+                EXPECT_EQ(parsed(open_file()->file_text()), parsed(before));
+            }
+        }
     }
 }
 
