@@ -292,7 +292,7 @@ std::string ShopStore::fold_journal() {
 // ---- groups of changes ------------------------------------------------------
 
 void ShopStore::begin_changes() {
-    if (!_group) _group.emplace();
+    if (!_group) _group = std::make_unique<Before>();
 }
 
 void ShopStore::touch(PlayerRecord& player) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -194,7 +195,7 @@ private:
     std::string _load_error;
     uint64_t _failed_saves = 0;
     StoreJournal _journal;
-    std::optional<Before> _group;
+    std::unique_ptr<Before> _group;  // open between begin_changes and commit_changes
     // Bytes of the data file as last read or written.
     size_t _file_bytes = 0;
     // A whole write failed: what it held is only in memory until one succeeds.
