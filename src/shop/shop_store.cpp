@@ -430,6 +430,7 @@ void ShopStore::_apply_journal_record(std::string_view text) {
     if (const engine::Json* players = engine::find_member(record, "players");
         players && players->is_object()) {
         for (const auto& [id, value] : players->items()) {
+            if (!value.is_object()) continue;  // never wipe an account over a damaged record
             PlayerRecord player = PlayerRecord::from_json(id, value);
             if (PlayerRecord* known = find_player(id))
                 *known = std::move(player);
