@@ -4,17 +4,21 @@
 # since the shop closes every connection).
 #   bench/shop_server_bench.sh [path/to/tarku-shop] [seconds per run]
 # Needs nginx and wrk (tools/install-deps). Reads: GET /loja and an
-# authenticated GET /conta; changes: POST /bonus on stores of 10,000 and
-# 100,000 accounts, where the data file's save is the limit.
+# authenticated GET /conta; changes: POST /bonus and POST /comprar on stores
+# of 1,000, 10,000 and 100,000 accounts, each request a change that must be
+# on disk before its reply; then the data file's save time from the store
+# bench (STORE_BENCH, build/bench/shop_store_bench by default).
 set -euo pipefail
 
 SHOP=${1:-build/release/tarku-shop}
 SECONDS_PER_RUN=${2:-10}
 CONNECTIONS=64
+THREADS=4
 WORK=$(mktemp -d)
 PIDS=()
+NGINX_PID=
 cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+    for pid in "${PIDS[@]}" $NGINX_PID; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -36,11 +40,13 @@ stop_shop() {
     kill "${PIDS[-1]}"; wait "${PIDS[-1]}" 2>/dev/null || true; unset 'PIDS[-1]'
 }
 
-run_wrk() {  # label url [lua script]
+run_wrk() {  # label url [lua script [script arguments...]]
     local label=$1 url=$2 script=${3:-}
+    shift $(( $# < 3 ? $# : 3 ))
     echo "== $label"
-    wrk -t 4 -c "$CONNECTIONS" -d "${SECONDS_PER_RUN}s" --latency -H "Connection: close" \
-        ${script:+-s "$script"} "$url" | grep -E "Requests/sec|^ +50%|^ +99%|Non-2xx|Socket errors"
+    wrk -t "$THREADS" -c "$CONNECTIONS" -d "${SECONDS_PER_RUN}s" --timeout 10s --latency -H "Connection: close" \
+        ${script:+-s "$script"} "$url" ${1:+-- "$@"} |
+        grep -E "Requests/sec|^ +50%|^ +99%|Non-2xx|Socket errors|changes acknowledged"
 }
 
 # An account, registered through the server; its credentials for /conta.
@@ -65,19 +71,66 @@ http {
 }
 CONF
 nginx -p "$WORK/nginx" -c "$WORK/nginx/nginx.conf" -e stderr &
-PIDS+=($!)
+NGINX_PID=$!
 sleep 0.5
 
 cat > "$WORK/conta.lua" <<LUA
 wrk.headers["Authorization"] = "$AUTH"
 LUA
-cat > "$WORK/bonus.lua" <<'LUA'
--- Each request claims the bonus of the next account.
-local n = 0
-request = function()
-  n = n + 1
-  local headers = { ["Authorization"] = string.format("Bearer %016x.t%d", n, n), ["Connection"] = "close" }
-  return wrk.format("POST", "/bonus", headers, "")
+cat > "$WORK/change.lua" <<'LUA'
+-- Thread k of T changes accounts k+1, k+1+T, ... once each, so every request
+-- is a first bonus or a first purchase that must be saved; a thread stops
+-- when its accounts are done, so the rate is taken from the threads' own
+-- first request and last reply (wrk's own figure divides by the whole -d).
+-- Args: route, accounts, threads, item ids (comma list).
+local threads = {}
+local function wall()
+  local clock = io.popen("date +%s.%N")
+  local now = tonumber(clock:read("*l"))
+  clock:close()
+  return now
+end
+function setup(thread)
+  thread:set("id", #threads)
+  table.insert(threads, thread)
+end
+function init(args)
+  path, accounts, step, items = args[1], tonumber(args[2]), tonumber(args[3]), {}
+  for item in string.gmatch(args[4] or "", "[^,]+") do table.insert(items, item) end
+  next_account, answered, ok = id + 1, 0, 0
+  mine = math.floor((accounts - id - 1) / step) + 1
+end
+function request()
+  if not started then started = wall() end
+  local n = math.min(next_account, accounts)  -- the few in flight past the end are refusals
+  next_account = next_account + step
+  local body = ""
+  if #items > 0 then body = string.format('{"item":"%s"}', items[n % #items + 1]) end
+  local headers = { ["Authorization"] = string.format("Bearer %016x.t%d", n, n), ["Connection"] = "close",
+                    ["Content-Type"] = "application/json" }
+  return wrk.format("POST", path, headers, body)
+end
+function response(status, headers, body)
+  answered = answered + 1
+  if status == 200 and string.find(body, '"sucesso":true', 1, true) then ok = ok + 1 end
+  if answered == mine then
+    finished = wall()
+    wrk.thread:stop()
+  end
+end
+function done(summary, latency, requests)
+  local total, first, last, all_finished = 0, nil, nil, true
+  for _, thread in ipairs(threads) do
+    total = total + thread:get("ok")
+    local s, f = thread:get("started"), thread:get("finished")
+    if s and (not first or s < first) then first = s end
+    if not f then all_finished = false end
+    if f and (not last or f > last) then last = f end
+  end
+  local seconds = summary.duration / 1e6
+  if all_finished and first and last then seconds = last - first end
+  io.write(string.format("    changes acknowledged: %d of %d requests, %.1f changes/s over %.2f s\n",
+                         total, summary.requests, total / seconds, seconds))
 end
 LUA
 
@@ -85,24 +138,45 @@ run_wrk "nginx static file ($(stat -c %s "$WORK/static.json") bytes)" "http://12
 run_wrk "GET /loja" "http://127.0.0.1:$SHOP_PORT/loja"
 run_wrk "GET /conta (authenticated)" "http://127.0.0.1:$SHOP_PORT/conta" "$WORK/conta.lua"
 stop_shop
+kill "$NGINX_PID"; wait "$NGINX_PID" 2>/dev/null || true
+NGINX_PID=
 
-# Stores of many accounts: the bench account cloned with fresh ids.
-for accounts in 10000 100000; do
+ITEMS=$(python3 -c 'import json,sys; print(",".join(i["id"] for i in json.load(open(sys.argv[1]))["itens"]))' "$WORK/static.json")
+
+# Stores of many accounts: the bench account cloned with fresh ids and coins enough for any item.
+for accounts in 1000 10000 100000; do
     python3 - "$WORK/loja.json" "$WORK/big.json" "$accounts" <<'PY'
 import hashlib, json, sys
 data = json.load(open(sys.argv[1]))
 players = data["players"]
 (first_id, first), = players.items()
-# Account n has id "%016x" % n and token "t<n>", so every bonus claim is a first one and saves.
+# Account n has id "%016x" % n and token "t<n>".
 for n in range(1, int(sys.argv[3]) + 1):
     clone = dict(first)
     clone["token"] = hashlib.sha256(("t%d" % n).encode()).hexdigest()
     clone["codigo"] = "B%06d" % n
+    clone["moedas"] = 100000
     players["%016x" % n] = clone
 json.dump(data, open(sys.argv[2], "w"))
 PY
-    start_shop "$WORK/big.json"
+    cp "$WORK/big.json" "$WORK/big-start.json"
     echo "   (data file: $(stat -c %s "$WORK/big.json") bytes)"
-    run_wrk "POST /bonus, $accounts accounts" "http://127.0.0.1:$SHOP_PORT/bonus" "$WORK/bonus.lua"
+    start_shop "$WORK/big.json"
+    run_wrk "POST /bonus, $accounts accounts" "http://127.0.0.1:$SHOP_PORT/bonus" "$WORK/change.lua" \
+        /bonus "$accounts" "$THREADS"
+    stop_shop
+    cp "$WORK/big-start.json" "$WORK/big.json"
+    start_shop "$WORK/big.json"
+    run_wrk "POST /comprar, $accounts accounts" "http://127.0.0.1:$SHOP_PORT/comprar" "$WORK/change.lua" \
+        /comprar "$accounts" "$THREADS" "$ITEMS"
     stop_shop
 done
+
+# The data file's save time on the same stores (Release store bench, when built).
+STORE_BENCH=${STORE_BENCH:-build/bench/shop_store_bench}
+if [[ -x "$STORE_BENCH" ]]; then
+    echo "== data file save"
+    "$STORE_BENCH" --benchmark_filter='BM_Save|BM_Commit' 2>/dev/null | grep -E "^BM_"
+else
+    echo "== data file save: build $STORE_BENCH (make bench) to measure it"
+fi

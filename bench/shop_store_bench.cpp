@@ -134,6 +134,35 @@ void BM_Save(benchmark::State& state) {
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(files->store->path()));
 }
 
+// What the server writes for one frame's requests: 64 changed accounts as
+// one journal record, synced, with the whole-file fold it does whenever the
+// journal outgrows the data file counted in the average.
+void BM_CommitGroup(benchmark::State& state) {
+    constexpr size_t GROUP = 64;
+    auto files = file_store(static_cast<size_t>(state.range(0)));
+    if (!files || !files->store->load_error().empty()) {
+        state.SkipWithError("no data file");
+        return;
+    }
+    ShopStore& store = *files->store;
+    std::vector<PlayerRecord*> players;
+    nlohmann::json doc = nlohmann::json::parse(store.file_text());
+    for (const auto& [id, record] : doc["players"].items()) players.push_back(store.find_player(id));
+    size_t next = 0;
+    for (auto _ : state) {
+        store.begin_changes();
+        for (size_t i = 0; i < GROUP; ++i) {
+            PlayerRecord& player = *players[next];
+            next = (next + 1) % players.size();
+            store.touch(player);
+            player.moedas += 1;
+            store.save();
+        }
+        if (!store.commit_changes().empty()) state.SkipWithError("commit failed");
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(GROUP));
+}
+
 void BM_Load(benchmark::State& state) {
     auto files = file_store(static_cast<size_t>(state.range(0)));
     if (!files) {
@@ -152,4 +181,5 @@ BENCHMARK(BM_Buy);
 BENCHMARK(BM_ClaimBonus);
 BENCHMARK(BM_RewardMatch);
 BENCHMARK(BM_Save)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitGroup)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -101,14 +101,14 @@ void TcpStream::_set_error(int error) {
 }
 
 TcpStream::Status TcpStream::update() {
-    if (_status != Status::CONNECTED) return _status;
+    if (!can_write()) return _status;
     _flush();
     if (_status != Status::CONNECTED) return _status;
-    // A zero-byte peek means the other end closed and nothing is left to read.
+    // A zero-byte peek means the other end is done sending and nothing is left to read.
     char probe;
     ssize_t got = ::recv(_fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
     if (got == 0)
-        _status = Status::CLOSED;
+        _status = Status::INPUT_ENDED;
     else if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
         _set_error(errno);
     return _status;
@@ -126,7 +126,7 @@ size_t TcpStream::read(std::string& out, size_t max_bytes) {
             continue;
         }
         if (got == 0) {
-            _status = Status::CLOSED;
+            _status = Status::INPUT_ENDED;
         } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
             _set_error(errno);
         }
@@ -136,14 +136,14 @@ size_t TcpStream::read(std::string& out, size_t max_bytes) {
 }
 
 bool TcpStream::write(std::string_view bytes) {
-    if (_status != Status::CONNECTED) return false;
+    if (!can_write()) return false;
     if (_output_start == _output.size()) {
         _output.clear();
         _output_start = 0;
     }
     _output.append(bytes);
     _flush();
-    return _status == Status::CONNECTED;
+    return can_write();
 }
 
 void TcpStream::_flush() {
@@ -164,7 +164,7 @@ void TcpStream::_flush() {
 
 void TcpStream::close() {
     if (_fd < 0) return;
-    if (_status == Status::CONNECTED) {
+    if (can_write()) {
         _flush();
         // Closing with unread input makes the kernel reset the connection,
         // and the reset can overtake the reply on its way: say we are done

@@ -11,7 +11,10 @@ namespace engine {
 // other end has closed never raises SIGPIPE.
 class TcpStream {
 public:
-    enum class Status { CONNECTED, CLOSED, ERROR };
+    // INPUT_ENDED: the other end has sent all it will (it may only have shut
+    // down its sending side, as some clients do after a request), so there
+    // is nothing more to read but an answer can still be written.
+    enum class Status { CONNECTED, INPUT_ENDED, CLOSED, ERROR };
 
     // Takes ownership of a connected socket.
     explicit TcpStream(int fd);
@@ -28,9 +31,10 @@ public:
     Status update();
     Status status() const { return _status; }
     bool is_connected() const { return _status == Status::CONNECTED; }
+    bool can_write() const { return _status == Status::CONNECTED || _status == Status::INPUT_ENDED; }
     // Appends at most max_bytes of what waits now; returns how many.
     size_t read(std::string& out, size_t max_bytes);
-    // Queues the bytes and sends what it can now; false once closed.
+    // Queues the bytes and sends what it can now; false once it cannot write.
     bool write(std::string_view bytes);
     size_t pending_output() const { return _output.size() - _output_start; }
     // Sends what it can of the queue, then closes (the kernel delivers what it took).

@@ -114,6 +114,38 @@ std::string write_file_atomic(const std::string& path, std::string_view bytes) {
     return "";
 }
 
+std::string append_file_synced(const std::string& path, std::string_view bytes, bool* cut_back_failed) {
+    static constexpr std::string_view APPEND_ACTION = "Não foi possível acrescentar a";
+    if (cut_back_failed != nullptr) *cut_back_failed = false;
+    bool created = false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created = fd >= 0;
+    }
+    if (fd < 0) return file_error(APPEND_ACTION, path, errno);
+    struct stat before {};
+    int failure = ::fstat(fd, &before) == 0 ? 0 : errno;
+    if (failure == 0 && !S_ISREG(before.st_mode)) failure = EINVAL;
+    if (failure == 0 && !write_all(fd, bytes)) failure = errno;
+    if (failure == 0 && ::fdatasync(fd) != 0) failure = errno;
+    if (failure == 0 && created) failure = sync_folder(split_path(path).folder);
+    if (failure != 0 && S_ISREG(before.st_mode)) {
+        // Whatever part of the bytes reached the file must not be read back later as written.
+        bool cut = ::ftruncate(fd, before.st_size) == 0 && ::fdatasync(fd) == 0;
+        if (!cut && cut_back_failed != nullptr) *cut_back_failed = true;
+    }
+    ::close(fd);
+    return failure == 0 ? "" : file_error(APPEND_ACTION, path, failure);
+}
+
+std::string remove_file_synced(const std::string& path) {
+    static constexpr std::string_view REMOVE_ACTION = "Não foi possível apagar";
+    if (::unlink(path.c_str()) != 0) return errno == ENOENT ? "" : file_error(REMOVE_ACTION, path, errno);
+    int failure = sync_folder(split_path(path).folder);
+    return failure == 0 ? "" : file_error(REMOVE_ACTION, path, failure);
+}
+
 std::string read_file(const std::string& path, size_t max_bytes, std::string& out) {
     static constexpr std::string_view READ_ACTION = "Não foi possível ler";
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

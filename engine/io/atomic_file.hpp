@@ -14,6 +14,18 @@ namespace engine {
 // An existing target keeps its permission bits.
 std::string write_file_atomic(const std::string& path, std::string_view bytes);
 
+// Appends `bytes` to the file at `path` and syncs them before returning, for
+// a journal whose every record must survive a crash once written. A missing
+// file is created and its folder entry synced. On any failure the file is
+// cut back to its old length and a ready-to-show message comes back; empty
+// means the bytes are on disk. `*cut_back_failed` (when given) tells that the
+// cut-back failed too, so the file may end with some of the bytes.
+std::string append_file_synced(const std::string& path, std::string_view bytes, bool* cut_back_failed = nullptr);
+
+// Removes the file at `path` and syncs its folder, so the removal survives a
+// crash. A missing file is no error. Empty on success, else the reason.
+std::string remove_file_synced(const std::string& path);
+
 // Reads a whole regular file into `out` (left untouched on failure). A file
 // larger than `max_bytes` is refused, so a damaged or hostile file cannot
 // exhaust memory. Returns an empty string on success.

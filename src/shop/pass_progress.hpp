@@ -18,6 +18,7 @@ public:
     struct Mission {
         std::string id;
         int64_t prog = 0;
+        bool operator==(const Mission&) const = default;
     };
 
     int64_t temporada = 0;  // 0 only for a stored record whose season could not be read
@@ -38,6 +39,8 @@ public:
     int64_t ultima = 0;
 
     // The start of a season's progress.
+    bool operator==(const PassProgress&) const = default;
+
     static PassProgress fresh(int64_t season);
     // A stored record read field by field; a field of the wrong type reads as its start value.
     static PassProgress from_json(const Json& record);

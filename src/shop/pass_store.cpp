@@ -49,6 +49,7 @@ struct Pending {
 }  // namespace
 
 PassProgress& PassStore::ensure(ShopStore& store, PlayerRecord& player) {
+    store.touch(player);
     int64_t time = store.now();
     int64_t season = PassCatalog::season_of(time);
     bool changed = false;

@@ -40,6 +40,7 @@ public:
     std::optional<PassProgress> passe;
 
     bool owns(std::string_view item_id) const;
+    bool operator==(const PlayerRecord&) const = default;
 
     // A stored record read field by field: a field of the wrong type, or a
     // record that is no object at all, reads as the field's absent value.
@@ -47,6 +48,10 @@ public:
     // The stored form; keys that may be absent are left out while they hold
     // their absent value.
     Json to_json() const;
+    // Appends the same text as dump_json(to_json()), written directly: the
+    // whole data file is this for every account, so at 100,000 accounts
+    // building a JSON tree per record would cost most of the write.
+    void append_json(std::string& out) const;
 };
 
 }  // namespace tarku

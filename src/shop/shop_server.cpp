@@ -66,7 +66,10 @@ ShopServer::ShopServer() : ShopServer(Settings()) {}
 
 ShopServer::ShopServer(Settings settings) : _settings(std::move(settings)) { set_name("ShopServer"); }
 
-ShopServer::~ShopServer() = default;
+// A clean stop leaves everything in the data file alone.
+ShopServer::~ShopServer() {
+    if (_store) _store->fold_journal();
+}
 
 int ShopServer::port() const { return _listener ? _listener->local_port() : 0; }
 bool ShopServer::listening() const { return _listener && _listener->is_listening(); }
@@ -168,7 +171,9 @@ void ShopServer::serve(int wait_ms) {
 void ShopServer::_accept() {
     while (auto stream = _listener->accept()) {
         if (_connections.size() >= MAX_CONNECTIONS) {
-            stream.reset();  // closed at once, without a reply
+            // Closed at once without a reply, but in order: dropping the
+            // socket with its request unread would reset the connection.
+            stream->close();
             continue;
         }
         _connections.push_back({std::move(stream), std::string(), _monotonic_ms()});
@@ -179,43 +184,68 @@ void ShopServer::_poll_connections(const std::vector<bool>* only) {
     int64_t now_ms = _monotonic_ms();
     std::vector<Connection> open;
     open.reserve(_connections.size());
+    std::vector<Connection> held;
+    std::vector<Reply> held_replies;
+    _store->begin_changes();
     // Handling never adds connections, so walking the list in place is safe.
     for (size_t i = 0; i < _connections.size(); ++i) {
-        bool skip = only != nullptr && !(*only)[i];
-        if (skip || !_poll(_connections[i], now_ms)) open.push_back(std::move(_connections[i]));
+        if (only != nullptr && !(*only)[i]) {
+            open.push_back(std::move(_connections[i]));
+            continue;
+        }
+        Reply reply;
+        switch (_poll(_connections[i], now_ms, reply)) {
+            case Progress::WAITING: open.push_back(std::move(_connections[i])); break;
+            case Progress::DONE: break;
+            case Progress::REPLY_HELD:
+                held.push_back(std::move(_connections[i]));
+                held_replies.push_back(std::move(reply));
+                break;
+        }
     }
     _connections = std::move(open);
+    bool saved = _store->commit_changes().empty();
+    for (size_t i = 0; i < held.size(); ++i)
+        _send(*held[i].stream, saved ? held_replies[i] : Reply{503, error_record(NOT_SAVED)});
 }
 
-// True when the connection is done.
-bool ShopServer::_poll(Connection& connection, int64_t now_ms) {
+ShopServer::Progress ShopServer::_poll(Connection& connection, int64_t now_ms, Reply& held) {
     engine::TcpStream& stream = *connection.stream;
-    if (stream.update() != engine::TcpStream::Status::CONNECTED) return true;
+    stream.update();
+    if (!stream.can_write()) return Progress::DONE;
     stream.read(connection.buffer, MAX_REQUEST);
     if (connection.buffer.size() > MAX_REQUEST) {
         _send(stream, {413, error_record(TOO_LARGE)});
-        return true;
+        return Progress::DONE;
     }
     auto parsed = HttpRequestParser::parse(connection.buffer, MAX_REQUEST);
     switch (parsed.outcome) {
         case HttpRequestParser::Outcome::INCOMPLETE:
-            if (now_ms - connection.accepted_ms > TIMEOUT_MS) return true;
-            return stream.status() != engine::TcpStream::Status::CONNECTED;
+            if (now_ms - connection.accepted_ms > TIMEOUT_MS) return Progress::DONE;
+            // A client that ended its side before the request was whole will send no more.
+            return stream.is_connected() ? Progress::WAITING : Progress::DONE;
         case HttpRequestParser::Outcome::TOO_LARGE:
             _send(stream, {413, error_record(TOO_LARGE)});
-            return true;
+            return Progress::DONE;
         case HttpRequestParser::Outcome::BAD:
             _send(stream, {400, error_record(BAD_REQUEST)});
-            return true;
+            return Progress::DONE;
         case HttpRequestParser::Outcome::COMPLETE: break;
     }
+    // A client that shut down its sending side after a whole request still gets the reply.
     const auto& request = parsed.request;
-    _send(stream, handle(request.method, request.path, request.headers, request.body, stream.peer_ip(), request.query));
-    return true;
+    Reply reply =
+        _answer(request.method, request.path, request.headers, request.body, stream.peer_ip(), request.query);
+    if (_store->changes_pending()) {
+        held = std::move(reply);
+        return Progress::REPLY_HELD;
+    }
+    _send(stream, reply);
+    return Progress::DONE;
 }
 
 void ShopServer::_send(engine::TcpStream& stream, const Reply& reply) {
-    if (!stream.is_connected()) return;
+    if (!stream.can_write()) return;
     const auto& [status, record] = reply;
     std::string body, location;
     if (status == 302) {
@@ -235,32 +265,25 @@ void ShopServer::_send(engine::TcpStream& stream, const Reply& reply) {
 
 // ---- routing --------------------------------------------------------------------
 
-bool ShopServer::_changes_store(std::string_view method, std::string_view path) {
-    if (method == "POST") return true;
-    return path == "/anuncio/ssv" || path.starts_with(INVITE_PREFIX) || is_pass_path(path);
-}
-
 ShopServer::Reply ShopServer::handle(std::string_view method, std::string_view path, const Headers& headers,
                                      std::string_view body, std::string_view client_address, std::string_view query) {
     if (!_store) return {503, error_record(NOT_SAVED)};
+    _store->begin_changes();
+    Reply reply = _answer(method, path, headers, body, client_address, query);
+    // A change the data file did not take is undone, so no reply ever
+    // reports what a restart would lose.
+    if (!_store->commit_changes().empty()) return {503, error_record(NOT_SAVED)};
+    return reply;
+}
+
+ShopServer::Reply ShopServer::_answer(std::string_view method, std::string_view path, const Headers& headers,
+                                      std::string_view body, std::string_view client_address, std::string_view query) {
     if (path.starts_with(API_PREFIX)) path.remove_prefix(API_PREFIX.size());
     std::string client(client_address);
     auto real_ip = headers.find("x-real-ip");
     if (real_ip != headers.end() && _is_loopback(client_address)) client = real_ip->second;
-
     if (method == "GET" && path == "/loja") return {200, _store->shop_json()};
-    if (!_changes_store(method, path)) return _route(method, path, headers, body, client, query);
-
-    // A change the data file did not take is undone, so no reply ever
-    // reports what a restart would lose.
-    std::string before = _store->file_text();
-    uint64_t failures = _store->failed_saves();
-    Reply reply = _route(method, path, headers, body, client, query);
-    if (_store->failed_saves() != failures) {
-        _store->load_text(before);
-        return {503, error_record(NOT_SAVED)};
-    }
-    return reply;
+    return _route(method, path, headers, body, client, query);
 }
 
 ShopServer::Reply ShopServer::_route(std::string_view method, std::string_view path, const Headers& headers,

@@ -27,8 +27,10 @@ class PlayerRecord;
 // The authority of the coin economy: reads HTTP/1.1 requests itself on a
 // loopback port behind the reverse proxy, authenticates them by bearer
 // credentials, routes them to the store and the season pass, and answers
-// JSON. One thread: every request is handled whole, its save included,
-// before the next one is looked at.
+// JSON. One thread: the requests that are ready together are handled one
+// after another, their changes are written to disk once, and only then are
+// the replies that report a change sent (all of them 503, with every change
+// undone, when that write fails).
 class ShopServer : public engine::Node {
 public:
     using Record = nlohmann::ordered_json;
@@ -61,6 +63,7 @@ public:
 
     // Empty when listening, else the ready-to-show reason.
     std::string start(int port, const std::string& data_path, const std::string& bind_address = std::string(LOOPBACK));
+    // One request as a group of its own: its changes are on disk when it returns.
     Reply handle(std::string_view method, std::string_view path, const Headers& headers, std::string_view body,
                  std::string_view client_address, std::string_view query);
 
@@ -87,19 +90,23 @@ private:
         int64_t accepted_ms = 0;
     };
 
+    enum class Progress { WAITING, DONE, REPLY_HELD };
+
     void _accept();
-    // All of them, or those marked in `only`.
+    // All of them, or those marked in `only`, as one group of changes.
     void _poll_connections(const std::vector<bool>* only = nullptr);
-    bool _poll(Connection& connection, int64_t now_ms);
+    // REPLY_HELD: `held` is the reply, to be sent once the group is on disk.
+    Progress _poll(Connection& connection, int64_t now_ms, Reply& held);
     void _send(engine::TcpStream& stream, const Reply& reply);
 
+    Reply _answer(std::string_view method, std::string_view path, const Headers& headers, std::string_view body,
+                  std::string_view client_address, std::string_view query);
     Reply _route(std::string_view method, std::string_view path, const Headers& headers, std::string_view body,
                  const std::string& client, std::string_view query);
     Reply _register(const std::string& client);
     Reply _invite_redirect(std::string_view code_text, const std::string& client);
     Reply _ad_callback(std::string_view query);
     PlayerRecord* _authenticate(const Headers& headers);
-    static bool _changes_store(std::string_view method, std::string_view path);
     static bool _is_loopback(std::string_view address);
     static int64_t _monotonic_ms();
 

@@ -86,6 +86,26 @@ std::vector<std::string> read_ids(const engine::Json& list) {
     return out;
 }
 
+ShopStore::Rotation read_rotation(const engine::Json& record) {
+    ShopStore::Rotation rotation;
+    rotation.week = WholeNumber::member(record, "week", -1);
+    rotation.items = read_ids(engine::get_array(record, "items"));
+    rotation.previous = read_ids(engine::get_array(record, "previous"));
+    return rotation;
+}
+
+ShopStore::Click read_click(const engine::Json& record) {
+    return {engine::get_string(record, "code", "", MAX_TEXT_LENGTH), WholeNumber::member(record, "at", 0)};
+}
+
+engine::Json rotation_json(const ShopStore::Rotation& rotation) {
+    return {{"week", rotation.week}, {"items", rotation.items}, {"previous", rotation.previous}};
+}
+
+engine::Json click_json(const ShopStore::Click& click) {
+    return {{"code", click.code}, {"at", click.at}};
+}
+
 std::string file_problem(const std::string& path, std::string_view reason) {
     return "Loja: o arquivo de dados \"" + path + "\" não guarda uma loja (" + std::string(reason) +
            "); ele fica como está e a loja não vai usá-lo.";
@@ -94,13 +114,16 @@ std::string file_problem(const std::string& path, std::string_view reason) {
 }  // namespace
 
 ShopStore::ShopStore(std::string path, Sources sources)
-    : _path(std::move(path)), _sources(std::move(sources)) {
+    : _path(std::move(path)),
+      _sources(std::move(sources)),
+      _journal(_path.empty() ? std::string() : _path + std::string(JOURNAL_SUFFIX)) {
     if (!_sources.clock) _sources.clock = system_seconds;
     if (!_sources.seed) _sources.seed = clock_seed;
     if (!_sources.secure_bytes)
         _sources.secure_bytes = [](size_t size) { return engine::SecureRandom::bytes(size); };
     _rng.seed_with(_sources.seed());
     if (!_path.empty()) _load_error = _load_file();
+    if (!_path.empty() && _load_error.empty()) _load_error = _replay_journal();
 }
 
 int64_t ShopStore::now() const {
@@ -122,6 +145,7 @@ std::string ShopStore::_load_file() {
     std::string read_error = engine::read_file(_path, MAX_FILE_BYTES, text);
     if (!read_error.empty())
         return "Loja: " + read_error + " A loja não vai usar nem sobrescrever esse arquivo.";
+    _file_bytes = text.size();
     std::string problem = load_text(text);
     return problem.empty() ? "" : file_problem(_path, problem);
 }
@@ -153,10 +177,7 @@ std::string ShopStore::load_text(std::string_view text) {
     for (const auto& [key, value] : doc.items()) {
         if (key == "players") continue;
         if (key == "rotation") {
-            engine::Json record(value);
-            rotation.week = WholeNumber::member(record, "week", -1);
-            rotation.items = read_ids(engine::get_array(record, "items"));
-            rotation.previous = read_ids(engine::get_array(record, "previous"));
+            rotation = read_rotation(engine::Json(value));
         } else if (key == "codes") {
             if (!value.is_object()) continue;
             for (const auto& [code, owner] : value.items()) {
@@ -165,10 +186,7 @@ std::string ShopStore::load_text(std::string_view text) {
         } else if (key == "clicks") {
             if (!value.is_object()) continue;
             for (const auto& [address, click] : value.items()) {
-                if (!click.is_object()) continue;
-                engine::Json record(click);
-                clicks[address] = {engine::get_string(record, "code", "", MAX_TEXT_LENGTH),
-                                   WholeNumber::member(record, "at", 0)};
+                if (click.is_object()) clicks[address] = read_click(engine::Json(click));
             }
         } else if (key == "ssv") {
             if (!value.is_object()) continue;
@@ -203,11 +221,10 @@ std::string ShopStore::file_text() const {
         first = false;
         out += json_text(p.id);
         out += ':';
-        out += engine::dump_json(p.to_json());
+        p.append_json(out);
     }
     out += "},\"rotation\":";
-    out += engine::dump_json(
-        {{"week", _rotation.week}, {"items", _rotation.items}, {"previous", _rotation.previous}});
+    out += engine::dump_json(rotation_json(_rotation));
     out += ",\"codes\":{";
     first = true;
     for (const auto& [code, owner] : _codes) {
@@ -220,7 +237,7 @@ std::string ShopStore::file_text() const {
     for (const auto& [address, click] : _clicks) {
         if (!first) out += ',';
         first = false;
-        out += json_text(address) + ':' + engine::dump_json({{"code", click.code}, {"at", click.at}});
+        out += json_text(address) + ':' + engine::dump_json(click_json(click));
     }
     out += "},\"ssv\":{";
     first = true;
@@ -237,9 +254,13 @@ std::string ShopStore::file_text() const {
 }
 
 std::string ShopStore::save() {
+    if (_group) {
+        _group->save_wanted = true;
+        return "";
+    }
     if (!_load_error.empty()) return _load_error;  // never replace a file we could not read
     if (_path.empty()) return "";
-    std::string error = engine::write_file_atomic(_path, file_text());
+    std::string error = _write_whole();
     if (!error.empty()) {
         ++_failed_saves;
         // The change stays in memory and reaches the file with the next save that succeeds.
@@ -249,11 +270,204 @@ std::string ShopStore::save() {
     return error;
 }
 
+std::string ShopStore::_write_whole() {
+    std::string text = file_text();
+    std::string error = engine::write_file_atomic(_path, text);
+    if (error.empty()) {
+        _file_bytes = text.size();
+        error = _journal.remove();
+    }
+    _whole_write_due = !error.empty();
+    return error;
+}
+
+std::string ShopStore::fold_journal() {
+    if (_path.empty() || !_load_error.empty() || _group) return "";
+    std::error_code ignored;
+    if (_journal.bytes() == 0 && !_whole_write_due && !std::filesystem::exists(_journal.path(), ignored))
+        return "";
+    return save();
+}
+
+// ---- groups of changes ------------------------------------------------------
+
+void ShopStore::begin_changes() {
+    if (!_group) _group = std::make_unique<Before>();
+}
+
+void ShopStore::touch(PlayerRecord& player) {
+    if (!_group || !_group->touched.insert(&player).second) return;
+    _group->players.emplace_back(&player, player);
+}
+
+template <class Value>
+void ShopStore::_remember(std::unordered_map<std::string, std::optional<Value>>& before,
+                          const std::unordered_map<std::string, Value>& table, const std::string& key) {
+    if (before.count(key) != 0) return;
+    auto found = table.find(key);
+    before.emplace(key, found == table.end() ? std::nullopt : std::optional<Value>(found->second));
+}
+
+void ShopStore::_remember_code(const std::string& code) {
+    if (_group) _remember(_group->codes, _codes, code);
+}
+
+void ShopStore::_remember_click(const std::string& address) {
+    if (_group) _remember(_group->clicks, _clicks, address);
+}
+
+void ShopStore::_remember_ssv(const std::string& transaction) {
+    if (_group) _remember(_group->ssv, _ssv, transaction);
+}
+
+void ShopStore::_remember_rotation() {
+    if (_group && !_group->rotation) _group->rotation = _rotation;
+}
+
+bool ShopStore::_must_write_whole() const {
+    if (_whole_write_due || _journal.broken()) return true;
+    if (_journal.bytes() >= std::max(MIN_FOLD_BYTES, _file_bytes)) return true;
+    // A data file that went missing gets everything back, not just this group.
+    std::error_code ignored;
+    return !std::filesystem::exists(_path, ignored);
+}
+
+std::string ShopStore::commit_changes() {
+    if (!_group) return "";
+    Before before = std::move(*_group);
+    _group.reset();
+    if (!before.save_wanted || _path.empty()) return "";
+    std::string error = _load_error;
+    if (error.empty()) {
+        std::string record = _journal_record(before);
+        if (record.empty() && !_whole_write_due) return "";
+        error = _must_write_whole() ? _write_whole() : _journal.append(record);
+    }
+    if (error.empty()) return "";
+    _undo(before);
+    ++_failed_saves;
+    engine::print_error(ShopText::fill(SAVE_FAILED, _path));
+    engine::log_warn(error);
+    return error;
+}
+
+// The entries the group changed, as they are now; a removed entry is null.
+// Empty when nothing differs from before.
+std::string ShopStore::_journal_record(const Before& before) const {
+    engine::Json record = engine::Json::object();
+    engine::Json players = engine::Json::object();
+    for (const auto& [player, was] : before.players) {
+        if (!was || !(*was == *player)) players[player->id] = player->to_json();
+    }
+    if (!players.empty()) record["players"] = std::move(players);
+    if (before.rotation && !(*before.rotation == _rotation)) record["rotation"] = rotation_json(_rotation);
+    auto changed = [](const auto& was, const auto& table, auto to_json) {
+        engine::Json out = engine::Json::object();
+        for (const auto& [key, old] : was) {
+            auto now = table.find(key);
+            bool present = now != table.end();
+            if (present == old.has_value() && (!present || now->second == *old)) continue;
+            out[key] = present ? to_json(now->second) : engine::Json();
+        }
+        return out;
+    };
+    engine::Json codes =
+        changed(before.codes, _codes, [](const std::string& owner) { return engine::Json(owner); });
+    engine::Json clicks = changed(before.clicks, _clicks, click_json);
+    engine::Json ssv = changed(before.ssv, _ssv, [](int64_t at) { return engine::Json{{"at", at}}; });
+    if (!codes.empty()) record["codes"] = std::move(codes);
+    if (!clicks.empty()) record["clicks"] = std::move(clicks);
+    if (!ssv.empty()) record["ssv"] = std::move(ssv);
+    return record.empty() ? std::string() : engine::dump_json(record);
+}
+
+void ShopStore::_undo(Before& before) {
+    // Newest first: accounts made in the group are the last ones of the list.
+    for (auto it = before.players.rbegin(); it != before.players.rend(); ++it) {
+        auto& [player, was] = *it;
+        if (was) {
+            *player = std::move(*was);
+        } else {
+            _by_id.erase(player->id);
+            _players.pop_back();
+        }
+    }
+    if (before.rotation) _rotation = std::move(*before.rotation);
+    auto restore = [](auto& was, auto& table) {
+        for (auto& [key, old] : was) {
+            if (old)
+                table.insert_or_assign(key, std::move(*old));
+            else
+                table.erase(key);
+        }
+    };
+    restore(before.codes, _codes);
+    restore(before.clicks, _clicks);
+    restore(before.ssv, _ssv);
+}
+
+// Start-up: the journal's records over the data file, then one whole write
+// so the journal starts empty. A journal that exists but cannot be read
+// holds acknowledged changes: the store refuses to start rather than lose them.
+std::string ShopStore::_replay_journal() {
+    std::string error;
+    std::vector<std::string> records = _journal.read_records(error);
+    if (!error.empty()) return "Loja: " + error + " A loja não vai começar sem as mudanças guardadas nele.";
+    std::error_code ignored;
+    if (records.empty() && !std::filesystem::exists(_journal.path(), ignored)) return "";
+    for (const std::string& record : records) _apply_journal_record(record);
+    if (!save().empty()) {
+        // The journal stays and keeps growing until a whole write succeeds.
+        _whole_write_due = true;
+    }
+    return "";
+}
+
+void ShopStore::_apply_journal_record(std::string_view text) {
+    engine::Json record;
+    if (!engine::parse_json_limited(text, MAX_FILE_BYTES, MAX_FILE_DEPTH, record) || !record.is_object())
+        return;
+    if (const engine::Json* players = engine::find_member(record, "players");
+        players && players->is_object()) {
+        for (const auto& [id, value] : players->items()) {
+            if (!value.is_object()) continue;  // never wipe an account over a damaged record
+            PlayerRecord player = PlayerRecord::from_json(id, value);
+            if (PlayerRecord* known = find_player(id))
+                *known = std::move(player);
+            else
+                _add_player(std::move(player));
+        }
+    }
+    if (const engine::Json* rotation = engine::find_member(record, "rotation");
+        rotation && rotation->is_object())
+        _rotation = read_rotation(*rotation);
+    auto apply = [&record](const char* name, auto& table, auto read) {
+        const engine::Json* entries = engine::find_member(record, name);
+        if (entries == nullptr || !entries->is_object()) return;
+        for (const auto& [key, value] : entries->items()) {
+            if (value.is_null())
+                table.erase(key);
+            else if (auto read_value = read(value))
+                table.insert_or_assign(key, std::move(*read_value));
+        }
+    };
+    apply("codes", _codes, [](const engine::Json& owner) {
+        return owner.is_string() ? std::optional<std::string>(owner.get<std::string>()) : std::nullopt;
+    });
+    apply("clicks", _clicks, [](const engine::Json& click) {
+        return click.is_object() ? std::optional<Click>(read_click(click)) : std::nullopt;
+    });
+    apply("ssv", _ssv, [](const engine::Json& entry) {
+        return std::optional<int64_t>(WholeNumber::member(entry, "at", 0));
+    });
+}
+
 // ---- the weekly shop --------------------------------------------------------
 
 bool ShopStore::ensure_rotation() {
     int64_t week = Catalog::week_of(now());
     if (_rotation.week == week && !_rotation.items.empty()) return false;
+    _remember_rotation();
     _rotation.previous = std::move(_rotation.items);
     _rotation.items = Catalog::roll(_rng, _rotation.previous);
     _rotation.week = week;
@@ -302,6 +516,10 @@ std::optional<std::string> ShopStore::_secure_hex(size_t bytes) {
 PlayerRecord& ShopStore::_add_player(PlayerRecord record) {
     PlayerRecord& added = _players.emplace_back(std::move(record));
     _by_id[added.id] = &added;
+    if (_group) {
+        _group->touched.insert(&added);
+        _group->players.emplace_back(&added, std::nullopt);
+    }
     return added;
 }
 
@@ -327,6 +545,8 @@ void ShopStore::_give_code(PlayerRecord& player) {
             code += Catalog::INVITE_ALPHABET[static_cast<size_t>(_rng.randi_range(0, alphabet_last))];
         }
     } while (_codes.count(code) != 0);
+    touch(player);
+    _remember_code(code);
     player.codigo = code;
     _codes[code] = player.id;
 }
@@ -360,6 +580,7 @@ ShopStore::Record ShopStore::register_account(std::string_view address) {
     reply["token"] = *token;
     auto click = address.empty() ? _clicks.end() : _clicks.find(std::string(address));
     if (click != _clicks.end()) {
+        _remember_click(click->first);
         Click used = std::move(click->second);
         _clicks.erase(click);  // spent whether or not it pays
         const PlayerRecord* inviter = code_owner(used.code);
@@ -376,6 +597,7 @@ PlayerRecord* ShopStore::auth(std::string_view id, std::string_view token) {
     if (token.empty()) return nullptr;
     PlayerRecord* player = find_player(id);
     if (player == nullptr || !same_text(token_hash(token), player->token)) return nullptr;
+    touch(*player);
     if (player->codigo.empty()) {
         _give_code(*player);
         save();
@@ -411,6 +633,7 @@ ShopStore::Record ShopStore::refusal(const PlayerRecord& player, std::string_vie
 }
 
 ShopStore::Record ShopStore::credit(PlayerRecord& player, int64_t amount) {
+    touch(player);
     player.moedas += amount;
     save();
     Record out = account_json(player);
@@ -422,6 +645,7 @@ ShopStore::Record ShopStore::credit(PlayerRecord& player, int64_t amount) {
 // ---- coin operations --------------------------------------------------------
 
 ShopStore::Record ShopStore::buy(PlayerRecord& player, std::string_view item_id) {
+    touch(player);
     if (!Catalog::is_item(item_id)) return refusal(player, NO_ITEM);
     if (!_is_current_shop(item_id)) return refusal(player, NOT_IN_SHOP);
     if (player.owns(item_id)) return refusal(player, ALREADY_OWNED);
@@ -436,6 +660,7 @@ ShopStore::Record ShopStore::buy(PlayerRecord& player, std::string_view item_id)
 }
 
 ShopStore::Record ShopStore::claim_bonus(PlayerRecord& player) {
+    touch(player);
     int64_t today = Catalog::day_of(now());
     if (player.bonus_dia == today) return refusal(player, BONUS_TAKEN);
     player.bonus_dia = today;
@@ -443,6 +668,7 @@ ShopStore::Record ShopStore::claim_bonus(PlayerRecord& player) {
 }
 
 ShopStore::Record ShopStore::reward_match(PlayerRecord& player, bool won) {
+    touch(player);
     int64_t time = now();
     int64_t today = Catalog::day_of(time);
     if (player.partidas_dia != today) {
@@ -464,6 +690,7 @@ void ShopStore::_settle_referral(PlayerRecord& player) {
     player.convite_pago = true;
     PlayerRecord* inviter = find_player(player.convidado_por);
     if (inviter == nullptr) return;
+    touch(*inviter);
     int64_t today = Catalog::day_of(now());
     if (inviter->convites_dia != today) {
         inviter->convites_dia = today;
@@ -476,6 +703,7 @@ void ShopStore::_settle_referral(PlayerRecord& player) {
 }
 
 ShopStore::Record ShopStore::watch_ad(PlayerRecord& player) {
+    touch(player);
     int64_t time = now();
     int64_t period = Catalog::ad_period_of(time);
     if (player.anuncio_periodo != period) {
@@ -497,11 +725,18 @@ ShopStore::Record ShopStore::watch_ad(PlayerRecord& player) {
     return credit(player, Catalog::AD_COINS);
 }
 
-template <class Table>
-void ShopStore::_prune(Table& table, int64_t lifetime) {
+template <class Table, class Remember>
+void ShopStore::_prune(Table& table, int64_t lifetime, Remember remember) {
     if (table.size() < PRUNE_AT) return;
     int64_t time = now();
-    std::erase_if(table, [&](const auto& entry) { return time - at_of(entry.second) > lifetime; });
+    for (auto entry = table.begin(); entry != table.end();) {
+        if (time - at_of(entry->second) <= lifetime) {
+            ++entry;
+            continue;
+        }
+        remember(entry->first);
+        entry = table.erase(entry);
+    }
 }
 
 bool ShopStore::ad_verified(std::string_view user_id, std::string_view transaction_id) {
@@ -509,8 +744,10 @@ bool ShopStore::ad_verified(std::string_view user_id, std::string_view transacti
     if (player == nullptr || transaction_id.empty()) return false;
     std::string transaction(transaction_id);
     if (_ssv.count(transaction) != 0) return false;
+    _remember_ssv(transaction);
     _ssv[transaction] = now();
-    _prune(_ssv, Catalog::DAY);
+    _prune(_ssv, Catalog::DAY, [this](const std::string& key) { _remember_ssv(key); });
+    touch(*player);
     player->anuncios_ok = std::min(player->anuncios_ok + 1, Catalog::ADS_PER_PERIOD);
     save();
     return true;
@@ -521,13 +758,16 @@ bool ShopStore::ad_verified(std::string_view user_id, std::string_view transacti
 bool ShopStore::invite_click(std::string_view code, std::string_view address) {
     std::string normalized = ShopText::normalize_code(code);
     if (address.empty() || code_owner(normalized) == nullptr) return false;
-    _clicks[std::string(address)] = {normalized, now()};
-    _prune(_clicks, Catalog::INVITE_CLICK_TTL);
+    std::string key(address);
+    _remember_click(key);
+    _clicks[key] = {normalized, now()};
+    _prune(_clicks, Catalog::INVITE_CLICK_TTL, [this](const std::string& entry) { _remember_click(entry); });
     save();
     return true;
 }
 
 ShopStore::Record ShopStore::redeem_invite(PlayerRecord& player, std::string_view code) {
+    touch(player);
     std::string normalized = ShopText::normalize_code(code);
     const PlayerRecord* inviter = code_owner(normalized);
     if (!player.convidado_por.empty()) return refusal(player, INVITE_USED);

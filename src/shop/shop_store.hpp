@@ -3,22 +3,29 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/rng.hpp"
 #include "src/shop/player_record.hpp"
+#include "src/shop/store_journal.hpp"
 
 namespace tarku {
 
 // The shop server's whole economy in memory: every account, the weekly
 // shop, invite codes, pending invite-link clicks and the ledger of verified
-// video transactions, written whole to one JSON data file after every change.
+// video transactions, kept in one JSON data file. Alone, every change writes
+// the whole file; the server instead groups the changes of the requests that
+// arrive together and appends them to a journal next to the file (see
+// begin_changes), which is folded into the data file whenever it grows past
+// it, at start-up and at a clean stop.
 // Every coin operation lives here with its checks and limits. A rule refusal
 // is an operation result with "sucesso" false and changes nothing but the
 // lazy day and window resets; it saves nothing.
@@ -45,10 +52,12 @@ public:
         int64_t week = -1;
         std::vector<std::string> items;
         std::vector<std::string> previous;
+        bool operator==(const Rotation&) const = default;
     };
     struct Click {
         std::string code;
         int64_t at = 0;
+        bool operator==(const Click&) const = default;
     };
 
     static constexpr std::string_view FILE_NAME = "loja.json";
@@ -59,6 +68,11 @@ public:
     static constexpr size_t PRUNE_AT = 500;
     static constexpr size_t ACCOUNT_ID_BYTES = 8;
     static constexpr size_t TOKEN_BYTES = 24;
+    static constexpr std::string_view JOURNAL_SUFFIX = ".journal";
+    // The journal is folded into the data file once it holds this much, or
+    // as much as the data file itself, whichever is more: replaying it at
+    // start-up then never costs more than loading the file twice.
+    static constexpr size_t MIN_FOLD_BYTES = size_t{1} << 20;
 
     // Loads the data file at `path`; an empty path gives a store that is never written.
     explicit ShopStore(std::string path, Sources sources = {});
@@ -75,8 +89,29 @@ public:
     // A seed for a fresh generator (the pass's mission draws).
     uint64_t fresh_seed() const;
     // Writes the data file; empty on success (and always with an empty path),
-    // else the reason, after logging the failure.
+    // else the reason, after logging the failure. Inside a group of changes
+    // it only asks for the group's commit to write.
     std::string save();
+
+    // A group of changes: from here until commit_changes(), every operation
+    // remembers what it overwrites, and save() waits for the commit.
+    void begin_changes();
+    // A change of the open group asked to be saved: a reply built now may
+    // report it, so it must wait for the commit.
+    bool changes_pending() const { return _group && _group->save_wanted; }
+    // Writes every change of the group at once, in the journal or in the
+    // whole data file. Empty when they are on disk (or none asked to be
+    // saved); otherwise the reason, after logging it and putting back
+    // everything the group changed. Closes the group either way.
+    std::string commit_changes();
+    // Remembers the record as it is now, before a change of the open group.
+    // Every operation does this for the records it changes; the season pass
+    // does it for its player.
+    void touch(PlayerRecord& player);
+    // When the journal holds anything, writes the whole data file so the
+    // data file alone holds everything (a clean stop).
+    std::string fold_journal();
+    const StoreJournal& journal() const { return _journal; }
     // How many saves have failed so far: a caller that must not report a
     // change the file did not take compares it before and after.
     uint64_t failed_saves() const { return _failed_saves; }
@@ -127,13 +162,44 @@ private:
     void _link_inviter(PlayerRecord& player, const PlayerRecord& inviter);
     void _settle_referral(PlayerRecord& player);
     PlayerRecord& _add_player(PlayerRecord record);
-    template <class Table>
-    void _prune(Table& table, int64_t lifetime);
+    template <class Table, class Remember>
+    void _prune(Table& table, int64_t lifetime, Remember remember);
+
+    // What the open group overwrote, so its changes can be written, or undone.
+    struct Before {
+        // In order of first touch; no value: the account was made in the group.
+        std::vector<std::pair<PlayerRecord*, std::optional<PlayerRecord>>> players;
+        std::unordered_set<const PlayerRecord*> touched;
+        std::optional<Rotation> rotation;
+        std::unordered_map<std::string, std::optional<std::string>> codes;
+        std::unordered_map<std::string, std::optional<Click>> clicks;
+        std::unordered_map<std::string, std::optional<int64_t>> ssv;
+        bool save_wanted = false;
+    };
+    template <class Value>
+    static void _remember(std::unordered_map<std::string, std::optional<Value>>& before,
+                          const std::unordered_map<std::string, Value>& table, const std::string& key);
+    void _remember_code(const std::string& code);
+    void _remember_click(const std::string& address);
+    void _remember_ssv(const std::string& transaction);
+    void _remember_rotation();
+    std::string _write_whole();
+    bool _must_write_whole() const;
+    std::string _journal_record(const Before& before) const;
+    void _undo(Before& before);
+    std::string _replay_journal();
+    void _apply_journal_record(std::string_view text);
 
     std::string _path;
     Sources _sources;
     std::string _load_error;
     uint64_t _failed_saves = 0;
+    StoreJournal _journal;
+    std::unique_ptr<Before> _group;  // open between begin_changes and commit_changes
+    // Bytes of the data file as last read or written.
+    size_t _file_bytes = 0;
+    // A whole write failed: what it held is only in memory until one succeeds.
+    bool _whole_write_due = false;
     engine::Rng _rng;
 
     // Accounts stay where they are when others are added (auth hands out live

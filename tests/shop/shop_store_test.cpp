@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/crypto/sha256.hpp"
+#include "engine/io/json_util.hpp"
 #include "src/shop/catalog.hpp"
 #include "src/shop/whole_number.hpp"
 #include "tests/shop/store_fixture.hpp"
@@ -541,6 +542,36 @@ TEST_F(ShopDataFile, EverythingSurvivesAReload) {
     const nlohmann::json doc = parsed(before);
     for (const char* key : {"players", "rotation", "codes", "clicks", "ssv"})
         EXPECT_TRUE(doc.contains(key)) << key;
+}
+
+TEST_F(ShopDataFile, TheWrittenRecordIsExactlyItsJson) {
+    PlayerRecord fresh;
+    fresh.token = std::string(64, 'a');
+    fresh.codigo = "ABC234";
+    PlayerRecord full = fresh;
+    full.inventario = {"outfit:ninja", "face:piscadinha"};
+    full.convidado_por = "00000000000000ff";
+    full.convite_pago = true;
+    full.amigos = 3;
+    full.convites_dia = 20000;
+    full.anuncio_periodo = 40001;
+    full.ultimo_anuncio = TUESDAY_10H;
+    full.anuncios_ok = 2;
+    full.moedas = -5;
+    full.passe = PassProgress::fresh(2);
+    full.passe->diarias = {{"d_aces", 1}};
+    PlayerRecord paid_back = fresh;
+    paid_back.convite_pago = true;  // settled, though the inviter's link is gone
+    PlayerRecord odd = full;
+    // Texts a damaged file may hold: quotes, escapes, controls, accents, a byte that is no UTF-8.
+    odd.token = "a\"b\\c\n\x01";
+    odd.codigo = "ÇÃO\x7f";
+    odd.inventario = {"", "x\xff"};
+    for (const PlayerRecord& record : {fresh, full, paid_back, odd}) {
+        std::string written;
+        record.append_json(written);
+        EXPECT_EQ(written, engine::dump_json(record.to_json()));
+    }
 }
 
 TEST_F(ShopDataFile, MissingTablesAreAddedAndUnknownOnesKept) {

@@ -1,14 +1,23 @@
 // The real tarku-shop over loopback sockets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/core/rng.hpp"
 #include "engine/crypto/sha256.hpp"
 #include "engine/io/atomic_file.hpp"
 #include "engine/http/tcp_listener.hpp"
+#include "src/shop/shop_store.hpp"
 #include "tests/shop_server/shop_server_support.hpp"
 
 namespace {
@@ -247,6 +256,104 @@ TEST(ShopProcessData, PurchaseBonusAndMatchSurviveARestart) {
     EXPECT_EQ(after["moedas"], coins);
     EXPECT_NE(after["inventario"].dump().find(item), std::string::npos);
     EXPECT_EQ(after["bonus_disponivel"], false);
+}
+
+// One writer of the kill test: it alternates registrations (each from an
+// address of its own, so the hourly limit never refuses them) with the daily
+// bonus of an account it made, and counts every change acknowledged.
+struct KillTestAccount {
+    Json credentials;
+    bool bonus_tried = false;  // tried once only: an unacknowledged claim may have gone through
+    bool bonus_acknowledged = false;
+};
+
+void write_until_killed(ShopProcess& shop, std::vector<KillTestAccount>& mine, const std::string& address_prefix,
+                        const std::atomic<bool>& killed, const std::function<void()>& acknowledged) {
+    for (int i = 0; !killed; ++i) {
+        auto unclaimed = std::find_if(mine.begin(), mine.end(), [](const auto& a) { return !a.bonus_tried; });
+        if (i % 2 == 1 && unclaimed != mine.end()) {
+            unclaimed->bonus_tried = true;
+            HttpReply reply = shop.send(request_text("POST", "/bonus", "", {bearer(unclaimed->credentials)}));
+            if (reply.status == 200 && reply.json().value("sucesso", false)) {
+                unclaimed->bonus_acknowledged = true;
+                acknowledged();
+            }
+            continue;
+        }
+        std::string address = address_prefix + std::to_string(i % 250);
+        HttpReply reply = shop.send(request_text("POST", "/registrar", "", {"X-Real-IP: " + address}));
+        Json made = reply.json();
+        if (reply.status == 200 && made.contains("token")) {
+            mine.push_back({made});
+            acknowledged();
+        }
+    }
+}
+
+// Writers on several connections while the server is killed, round after
+// round, at moments drawn from a seeded generator: the moment is the number
+// of changes acknowledged so far in the round (0: before it even listens).
+// Whatever was acknowledged is there after every restart, and the data file
+// on its own always loads.
+TEST(ShopProcessData, KilledAtAnyMomentUnderWritesItKeepsEveryAcknowledgedChange) {
+    constexpr int ROUNDS = 6;
+    constexpr int WRITERS = 6;
+    TempDir dir;
+    std::string path = dir.file("loja.json");
+    engine::Rng moments(20261231);
+    std::vector<std::vector<KillTestAccount>> accounts(WRITERS);
+
+    for (int round = 0; round < ROUNDS; ++round) {
+        auto kill_after = int(moments.randi_range(0, 40));
+        ShopProcess shop(path);
+        if (kill_after > 0) {
+            ASSERT_TRUE(shop.wait_listening());
+            std::mutex mutex;
+            std::condition_variable changed;
+            int acks = 0;
+            std::atomic<bool> killed{false};
+            auto acknowledged = [&] {
+                std::lock_guard lock(mutex);
+                ++acks;
+                changed.notify_all();
+            };
+            std::vector<std::thread> writers;
+            for (int w = 0; w < WRITERS; ++w) {
+                std::string prefix = "10." + std::to_string(round) + "." + std::to_string(w) + ".";
+                writers.emplace_back(
+                    [&, w, prefix] { write_until_killed(shop, accounts[size_t(w)], prefix, killed, acknowledged); });
+            }
+            {
+                std::unique_lock lock(mutex);
+                EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return acks >= kill_after; }))
+                    << "round " << round;
+            }
+            shop.stop(SIGKILL);
+            killed = true;
+            for (auto& writer : writers) writer.join();
+        } else {
+            shop.stop(SIGKILL);
+        }
+        if (std::filesystem::exists(path)) {
+            tarku::ShopStore alone("");
+            EXPECT_EQ(alone.load_text(read_text(path)), "") << "round " << round;
+        }
+    }
+
+    ShopProcess shop(path);
+    ASSERT_TRUE(shop.wait_listening());
+    size_t checked = 0;
+    for (const auto& mine : accounts) {
+        for (const KillTestAccount& account : mine) {
+            HttpReply reply = shop.send(request_text("GET", "/conta", "", {bearer(account.credentials)}));
+            ASSERT_EQ(reply.status, 200) << account.credentials.dump();
+            if (account.bonus_acknowledged) {
+                EXPECT_GE(reply.json()["moedas"].get<int64_t>(), 400) << account.credentials.dump();
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -143,6 +144,7 @@ public:
             ssize_t n = ::recv(_fd, block, sizeof block, 0);
             if (n <= 0) {
                 _closed = true;
+                _reset = n < 0 && errno == ECONNRESET;
                 break;
             }
             out.append(block, size_t(n));
@@ -150,11 +152,16 @@ public:
         return out;
     }
     bool closed() const { return _closed; }
+    // Closed by a reset rather than in order.
+    bool reset() const { return _reset; }
+    // Says the request is all there is, as some clients do, and keeps reading.
+    void end_sending() { ::shutdown(_fd, SHUT_WR); }
 
 private:
     int _fd = -1;
     bool _connected = false;
     bool _closed = false;
+    bool _reset = false;
 };
 
 inline HttpReply exchange(int port, const std::string& request, const std::string& from = "") {

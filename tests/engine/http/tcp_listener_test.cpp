@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -60,6 +62,31 @@ TEST_F(Tcp, AClosedPeerIsNoticedAndWritingToItNeverKills) {
     // SIGPIPE would end the test program here.
     for (int i = 0; i < 5; ++i) server->write(std::string(65536, 'x'));
     EXPECT_FALSE(server->write("x"));
+}
+
+TEST_F(Tcp, APeerThatEndsItsSendingSideCanStillBeAnswered) {
+    ASSERT_TRUE(client->write("GET / HTTP/1.1\r\n\r\n"));
+    ASSERT_EQ(::shutdown(client->fd(), SHUT_WR), 0);
+    SocketWaiter w;
+    w.add(*server);
+    ASSERT_EQ(w.wait(2000), 1);
+    std::string in;
+    // The request and the end of input arrive together: both are seen in one read.
+    server->read(in, 8192);
+    EXPECT_EQ(in, "GET / HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(server->status(), TcpStream::Status::INPUT_ENDED);
+    EXPECT_EQ(server->update(), TcpStream::Status::INPUT_ENDED);
+    EXPECT_FALSE(server->is_connected());
+    EXPECT_TRUE(server->can_write());
+    ASSERT_TRUE(server->write("HTTP/1.1 200 OK\r\n\r\n"));
+    server->close();
+    std::string got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (client->is_connected() && std::chrono::steady_clock::now() < end) {
+        client->read(got, 1 << 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(got, "HTTP/1.1 200 OK\r\n\r\n");
 }
 
 TEST_F(Tcp, DataSentBeforeClosingStillArrives) {

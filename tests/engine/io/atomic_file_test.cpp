@@ -76,6 +76,35 @@ TEST(AtomicFile, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(dir.entry_count(), 1u);
 }
 
+// A journal's records: each append is whole on disk or not there at all.
+TEST(AppendFile, AppendsCreatesAndCutsAFailedAppendBack) {
+    TempDir dir;
+    std::string path = dir.file("loja.json.journal");
+    ASSERT_EQ(engine::append_file_synced(path, "first\n"), "");
+    ASSERT_EQ(engine::append_file_synced(path, "second\n"), "");
+    EXPECT_EQ(TempDir::read(path), "first\nsecond\n");
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 32;  // the append stops halfway
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    bool cut_back_failed = true;
+    std::string error = engine::append_file_synced(path, std::string(4096, 'x'), &cut_back_failed);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_NE(error.find("loja.json.journal"), std::string::npos) << error;
+    EXPECT_FALSE(cut_back_failed);
+    EXPECT_EQ(TempDir::read(path), "first\nsecond\n");
+
+    EXPECT_NE(engine::append_file_synced(dir.file("sem-pasta/x"), "a"), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sem-pasta")));
+    EXPECT_EQ(engine::remove_file_synced(path), "");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(engine::remove_file_synced(path), "");  // already gone is fine
+}
+
 TEST(ReadFile, ReadsUpToTheLimitAndRefusesMore) {
     TempDir dir;
     std::string path = dir.file("data");
