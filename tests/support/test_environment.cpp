@@ -29,10 +29,7 @@ struct TestEnvironment {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         // Tests that write user data set their own folder; the rest stay out of $HOME.
         setenv("XDG_DATA_HOME", TARKU_TEST_DATA_DIR, 0);
-        // Mesa writes compiled shaders to a disk cache from a thread of its own;
-        // one still writing when the test program exits trips the leak checker
-        // (it faults stopping that thread). A fresh machine compiles every
-        // shader, so the cache would bite there most.
+        // Nor does Mesa's shader cache, which would go to ~/.cache.
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         // Every endpoint on loopback, port 9 (discard: refused at once), also
         // for the programs the tests start: the room server, the shop and the
@@ -45,6 +42,16 @@ struct TestEnvironment {
 } const environment;
 
 }  // namespace
+
+// The sanitizers read these before main().
+// The address sanitizer's tracking of dynamic TLS misreads this glibc's
+// thread vectors once the GL driver has loaded its own TLS: the leak checker
+// then scans a garbage range at exit and faults ("Tracer caught signal 11"),
+// failing whichever picture test happens to lay memory out that way.
+// Static TLS and every thread's stack are still scanned.
+extern "C" const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
 
 // The leak checker reads these before main(). Only the graphics and
 // windowing stack's own allocations are suppressed (see the file).
