@@ -741,6 +741,14 @@ Renderer::MaterialEntry& Renderer::_material_entry(const std::shared_ptr<Materia
     return e;
 }
 
+// Seen only by the light: the shadow draw alone, for what casts one.
+void Renderer::_add_shadow_only(World& world, Item item) {
+    MaterialEntry& entry = _material_entry(item.material);
+    if (entry.blended) return;
+    item.entry = &entry;
+    world.shadow.push_back(item);
+}
+
 void Renderer::_add_material_chain(World& world, const Item& base, bool overlay) {
     std::shared_ptr<Material> material = base.material;
     bool head = true;
@@ -800,11 +808,7 @@ void Renderer::_add_mesh_items(World& world, const MeshInstance3D& node, const g
         std::shared_ptr<Material> material = node.active_material(i);
         item.material = material ? material : default_material();
         if (!visible) {
-            // Seen only by the light: queue the shadow draw alone.
-            MaterialEntry& entry = _material_entry(item.material);
-            if (entry.blended) continue;
-            item.entry = &entry;
-            world.shadow.push_back(item);
+            _add_shadow_only(world, item);
             continue;
         }
         _add_material_chain(world, item, false);
@@ -862,10 +866,7 @@ void Renderer::_add_multimesh_items(World& world, const MultiMeshInstance3D& nod
         item.triangles = surfaces[size_t(i)].index_count / 3;
         item.material = material_of(i);
         if (!visible) {
-            MaterialEntry& entry = _material_entry(item.material);
-            if (entry.blended) continue;
-            item.entry = &entry;
-            world.shadow.push_back(item);
+            _add_shadow_only(world, item);
             continue;
         }
         _add_material_chain(world, item, false);

@@ -120,6 +120,7 @@ private:
     void _add_multimesh_items(World& world, const MultiMeshInstance3D& node, const glm::mat4& view);
     void _add_label_items(World& world, const Label3D& node, const Camera3D& camera, const glm::mat4& view);
     void _add_material_chain(World& world, const Item& base, bool overlay);
+    void _add_shadow_only(World& world, Item item);
     MaterialEntry& _material_entry(const std::shared_ptr<Material>& material);
     GlProgram* _program(const ShaderLibrary::Features& features);
     void _draw_shadow_pass(World& world);
