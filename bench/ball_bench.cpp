@@ -4,7 +4,7 @@
 
 #include "src/ball/ball.hpp"
 #include "src/ball/ball_trajectory.hpp"
-#include "src/game/court.hpp"
+#include "src/game/match/court.hpp"
 
 namespace {
 

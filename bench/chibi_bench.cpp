@@ -22,7 +22,7 @@
 #include "engine/scene/directional_light_3d.hpp"
 #include "engine/scene/label_3d.hpp"
 #include "engine/scene/world_environment.hpp"
-#include "src/game/court.hpp"
+#include "src/game/match/court.hpp"
 #include "src/player/chibi.hpp"
 #include "src/player/look.hpp"
 

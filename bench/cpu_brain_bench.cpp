@@ -8,8 +8,8 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "src/ball/ball.hpp"
-#include "src/game/cpu_brain.hpp"
-#include "src/game/game.hpp"
+#include "src/game/cpu/cpu_brain.hpp"
+#include "src/game/match/game.hpp"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "engine/core/rng.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/scene/camera_3d.hpp"
-#include "src/game/arena_fx.hpp"
-#include "src/game/court.hpp"
-#include "src/game/court_builder.hpp"
-#include "src/game/crowd.hpp"
+#include "src/game/match/court.hpp"
+#include "src/game/venue/arena_fx.hpp"
+#include "src/game/venue/court_builder.hpp"
+#include "src/game/venue/crowd.hpp"
 
 namespace {
 

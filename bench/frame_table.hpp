@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/render/frame_stats.hpp"
-#include "src/game/stats_group.hpp"
+#include "src/game/presentation/stats_group.hpp"
 
 namespace tarku {
 

@@ -23,11 +23,11 @@
 #include "engine/ui/panel_container.hpp"
 #include "src/net/net.hpp"
 #include "src/player/look.hpp"
-#include "src/shop/passe.hpp"
-#include "src/shop/shop.hpp"
+#include "src/settings/settings.hpp"
+#include "src/shop/client/passe.hpp"
+#include "src/shop/client/shop.hpp"
 #include "src/ui/locker_panel.hpp"
 #include "src/ui/locker_preview.hpp"
-#include "src/ui/settings.hpp"
 #include "src/ui/ui_theme.hpp"
 
 namespace {

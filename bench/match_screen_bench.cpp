@@ -29,10 +29,10 @@
 #include "engine/render/canvas_renderer.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/ui_root.hpp"
-#include "src/game/court.hpp"
-#include "src/game/game.hpp"
-#include "src/game/intro.hpp"
-#include "src/ui/settings.hpp"
+#include "src/game/match/court.hpp"
+#include "src/game/match/game.hpp"
+#include "src/game/presentation/intro.hpp"
+#include "src/settings/settings.hpp"
 
 namespace {
 

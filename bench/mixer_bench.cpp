@@ -8,7 +8,7 @@
 
 #include "engine/audio/audio_player.hpp"
 #include "engine/audio/audio_server.hpp"
-#include "src/game/sfx.hpp"
+#include "src/game/sound/sfx.hpp"
 
 namespace {
 

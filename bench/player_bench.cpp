@@ -10,7 +10,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/static_box.hpp"
-#include "src/game/court.hpp"
+#include "src/game/match/court.hpp"
 #include "src/player/player.hpp"
 
 namespace {

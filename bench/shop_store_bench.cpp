@@ -11,7 +11,7 @@
 
 #include "engine/core/rng.hpp"
 #include "engine/io/atomic_file.hpp"
-#include "src/shop/shop_store.hpp"
+#include "src/shop/server/shop_store.hpp"
 
 using tarku::PlayerRecord;
 using tarku::ShopStore;

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "engine/core/log.hpp"
-#include "src/shop/ad_verifier.hpp"
+#include "src/shop/server/ad_verifier.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "engine/core/log.hpp"
-#include "src/shop/http_request_parser.hpp"
-#include "src/shop/shop_server.hpp"
+#include "src/shop/server/http_request_parser.hpp"
+#include "src/shop/server/shop_server.hpp"
 
 namespace {
 

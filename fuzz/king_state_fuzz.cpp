@@ -7,7 +7,7 @@
 #include <span>
 
 #include "engine/io/json_util.hpp"
-#include "src/game/king_mode.hpp"
+#include "src/game/king/king_mode.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static tarku::KingMode* mode = new tarku::KingMode(tarku::KingConfig{}, 5);

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "engine/io/config_file.hpp"
-#include "src/ui/settings.hpp"
+#include "src/settings/settings.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.hpp"
-#include "src/shop/pass_store.hpp"
-#include "src/shop/shop_store.hpp"
+#include "src/shop/server/pass_store.hpp"
+#include "src/shop/server/shop_store.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/io/atomic_file.hpp"
-#include "src/shop/shop_store.hpp"
+#include "src/shop/server/shop_store.hpp"
 
 namespace {
 

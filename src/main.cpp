@@ -11,12 +11,12 @@
 #include "engine/render/canvas_renderer.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/ui/ui_root.hpp"
-#include "src/game/body_test_scene.hpp"
+#include "src/game/match/body_test_scene.hpp"
 #include "src/net/net.hpp"
-#include "src/shop/passe.hpp"
-#include "src/shop/shop.hpp"
+#include "src/settings/settings.hpp"
+#include "src/shop/client/passe.hpp"
+#include "src/shop/client/shop.hpp"
 #include "src/ui/main_menu.hpp"
-#include "src/ui/settings.hpp"
 
 namespace {
 

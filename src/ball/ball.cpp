@@ -6,8 +6,8 @@
 
 #include "engine/core/math_util.hpp"
 #include "src/ball/ball_look.hpp"
-#include "src/game/court.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/court.hpp"
+#include "src/game/match/feel.hpp"
 
 namespace tarku {
 

@@ -7,7 +7,7 @@
 #include "engine/render/shader_library.hpp"
 #include "engine/resource/primitive_meshes.hpp"
 #include "src/ball/ball_trajectory.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/chibi_outline.hpp"
 
 namespace tarku {

@@ -4,7 +4,7 @@
 
 #include "engine/core/command_line.hpp"
 #include "engine/io/json_util.hpp"
-#include "src/game/court.hpp"
+#include "src/game/match/court.hpp"
 #include "src/player/look.hpp"
 
 namespace tarku {

@@ -10,14 +10,14 @@
 #include "engine/io/config_file.hpp"
 #include "engine/io/json_util.hpp"
 #include "engine/io/user_data.hpp"
-#include "src/game/court.hpp"
-#include "src/game/game.hpp"
-#include "src/game/rules.hpp"
+#include "src/game/match/court.hpp"
+#include "src/game/match/game.hpp"
+#include "src/game/match/rules.hpp"
 #include "src/net/room_address.hpp"
 #include "src/player/look.hpp"
+#include "src/settings/settings_file.hpp"
 #include "src/ui/lobby.hpp"
 #include "src/ui/main_menu.hpp"
-#include "src/ui/settings_file.hpp"
 
 // Endpoints are build settings: a build can point them elsewhere with -D.
 #ifndef TARKU_ROOM_SERVER

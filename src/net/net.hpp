@@ -17,7 +17,7 @@
 #include "engine/core/rng.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/net/rpc_host.hpp"
-#include "src/game/king_config.hpp"
+#include "src/game/king/king_config.hpp"
 #include "src/net/lobby_rules.hpp"
 #include "src/net/status_responder.hpp"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/chibi_head.hpp"
 #include "src/player/chibi_materials.hpp"
 #include "src/player/chibi_merge.hpp"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/chibi_mesh.hpp"
 
 namespace tarku {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/resource/font_utf8.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/chibi_torso.hpp"
 
 namespace tarku {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/chibi_materials.hpp"
 #include "src/player/chibi_mesh.hpp"
 #include "src/player/chibi_torso.hpp"

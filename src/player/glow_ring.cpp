@@ -5,7 +5,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/scene/mesh_instance_3d.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 
 namespace tarku {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 
 namespace tarku {
 

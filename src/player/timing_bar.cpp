@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/scene/mesh_instance_3d.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/charge_bar.hpp"
 
 namespace tarku {

@@ -5,8 +5,8 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/rich_text_label.hpp"
 #include "engine/ui/scroll_container.hpp"
-#include "src/game/chaos.hpp"
-#include "src/ui/settings.hpp"
+#include "src/game/chaos/chaos.hpp"
+#include "src/settings/settings.hpp"
 #include "src/ui/ui_theme.hpp"
 
 namespace tarku {

@@ -10,9 +10,9 @@
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/vbox_container.hpp"
-#include "src/shop/ads.hpp"
 #include "src/shop/catalog.hpp"
-#include "src/shop/shop.hpp"
+#include "src/shop/client/ads.hpp"
+#include "src/shop/client/shop.hpp"
 #include "src/shop/shop_text.hpp"
 #include "src/ui/ui_theme.hpp"
 

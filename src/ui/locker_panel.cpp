@@ -19,10 +19,10 @@
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "src/player/look.hpp"
+#include "src/settings/settings.hpp"
 #include "src/shop/catalog.hpp"
+#include "src/shop/client/shop.hpp"
 #include "src/shop/pass_catalog.hpp"
-#include "src/shop/shop.hpp"
-#include "src/ui/settings.hpp"
 #include "src/ui/ui_theme.hpp"
 
 namespace tarku {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <numbers>
 
+#include "engine/input/input_codes.hpp"
 #include "engine/resource/environment.hpp"
 #include "engine/resource/material.hpp"
 #include "engine/resource/mesh.hpp"
 #include "engine/resource/primitive_meshes.hpp"
-#include "engine/input/input_codes.hpp"
 #include "engine/scene/camera_3d.hpp"
 #include "engine/scene/directional_light_3d.hpp"
 #include "engine/scene/mesh_instance_3d.hpp"
@@ -17,7 +17,7 @@
 #include "engine/scene/world_environment.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/hbox_container.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/look.hpp"
 #include "src/player/player.hpp"
 

@@ -10,9 +10,9 @@
 #include "engine/scene/camera_3d.hpp"
 #include "src/ball/ball.hpp"
 #include "src/ball/ball_trajectory.hpp"
-#include "src/game/arena_fx.hpp"
-#include "src/game/court.hpp"
-#include "src/game/court_builder.hpp"
+#include "src/game/match/court.hpp"
+#include "src/game/venue/arena_fx.hpp"
+#include "src/game/venue/court_builder.hpp"
 #include "src/player/look.hpp"
 #include "src/player/player.hpp"
 

@@ -11,9 +11,9 @@
 #include "engine/ui/style_box_flat.hpp"
 #include "engine/ui/theme.hpp"
 #include "engine/ui/vbox_container.hpp"
-#include "src/game/court.hpp"
-#include "src/game/king_mode.hpp"
-#include "src/game/rules.hpp"
+#include "src/game/king/king_mode.hpp"
+#include "src/game/match/court.hpp"
+#include "src/game/match/rules.hpp"
 #include "src/net/net.hpp"
 #include "src/ui/ui_theme.hpp"
 

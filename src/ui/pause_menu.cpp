@@ -12,8 +12,8 @@
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/vbox_container.hpp"
 #include "src/net/net.hpp"
+#include "src/settings/settings.hpp"
 #include "src/ui/chaos_panel.hpp"
-#include "src/ui/settings.hpp"
 #include "src/ui/settings_panel.hpp"
 #include "src/ui/ui_theme.hpp"
 

@@ -17,9 +17,9 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/scroll_container.hpp"
-#include "src/game/input_setup.hpp"
-#include "src/game/sfx.hpp"
-#include "src/ui/settings.hpp"
+#include "src/game/input/input_setup.hpp"
+#include "src/game/sound/sfx.hpp"
+#include "src/settings/settings.hpp"
 #include "src/ui/ui_theme.hpp"
 
 namespace tarku {

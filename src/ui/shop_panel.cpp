@@ -17,11 +17,11 @@
 #include "engine/ui/style_box_flat.hpp"
 #include "engine/ui/texture_rect.hpp"
 #include "src/player/look.hpp"
+#include "src/settings/settings.hpp"
 #include "src/shop/catalog.hpp"
-#include "src/shop/shop.hpp"
+#include "src/shop/client/shop.hpp"
 #include "src/shop/shop_text.hpp"
 #include "src/ui/earn_panel.hpp"
-#include "src/ui/settings.hpp"
 #include "src/ui/stripes.hpp"
 #include "src/ui/ui_theme.hpp"
 

@@ -16,7 +16,7 @@
 #include "engine/scene/directional_light_3d.hpp"
 #include "engine/scene/world_environment.hpp"
 #include "src/ball/ball.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 
 namespace tarku {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "engine/render/shader_library.hpp"
 #include "src/ball/ball_look.hpp"
-#include "src/game/court.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/court.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/chibi_outline.hpp"
 
 namespace tarku {

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "engine/io/json_util.hpp"
-#include "src/game/game.hpp"
+#include "src/game/match/game.hpp"
 #include "tests/net/session_fixture.hpp"
 
 namespace tarku {

@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "engine/io/config_file.hpp"
+#include "engine/net/rpc_codec.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/panel_container.hpp"
-#include "engine/net/rpc_codec.hpp"
-#include "src/game/game.hpp"
+#include "src/game/match/game.hpp"
 #include "src/net/lobby_rules.hpp"
 #include "src/ui/main_menu.hpp"
 #include "tests/net/session_fixture.hpp"

@@ -14,11 +14,11 @@
 #include <thread>
 
 #include "engine/io/json_util.hpp"
-#include "src/game/court.hpp"
-#include "src/game/cpu_brain.hpp"
-#include "src/game/game.hpp"
-#include "src/game/match_sync.hpp"
-#include "src/game/rules.hpp"
+#include "src/game/cpu/cpu_brain.hpp"
+#include "src/game/match/court.hpp"
+#include "src/game/match/game.hpp"
+#include "src/game/match/match_sync.hpp"
+#include "src/game/match/rules.hpp"
 #include "tests/net/lossy_relay.hpp"
 #include "tests/net/session_fixture.hpp"
 

@@ -15,7 +15,7 @@
 #include "engine/scene/directional_light_3d.hpp"
 #include "engine/scene/mesh_instance_3d.hpp"
 #include "engine/scene/world_environment.hpp"
-#include "src/game/court.hpp"
+#include "src/game/match/court.hpp"
 #include "src/player/chibi_materials.hpp"
 #include "src/player/chibi_mesh.hpp"
 #include "src/player/chibi_print.hpp"

@@ -17,7 +17,7 @@
 #include "engine/scene/camera_3d.hpp"
 #include "engine/scene/directional_light_3d.hpp"
 #include "engine/scene/world_environment.hpp"
-#include "src/game/court.hpp"
+#include "src/game/match/court.hpp"
 #include "src/player/chibi.hpp"
 #include "src/player/look.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/scene/node_3d.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/chibi_torso.hpp"
 
 namespace tarku {

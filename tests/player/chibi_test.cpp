@@ -9,7 +9,7 @@
 
 #include "engine/scene/label_3d.hpp"
 #include "engine/scene/mesh_instance_3d.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/chibi.hpp"
 #include "src/player/chibi_materials.hpp"
 #include "src/player/look.hpp"

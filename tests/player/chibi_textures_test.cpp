@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "src/game/court.hpp"
-#include "src/game/feel.hpp"
+#include "src/game/match/court.hpp"
+#include "src/game/match/feel.hpp"
 #include "src/player/chibi_materials.hpp"
 #include "src/player/chibi_mesh.hpp"
 

@@ -19,7 +19,7 @@
 #include "engine/scene/camera_3d.hpp"
 #include "engine/scene/directional_light_3d.hpp"
 #include "engine/scene/world_environment.hpp"
-#include "src/game/court.hpp"
+#include "src/game/match/court.hpp"
 #include "src/player/player.hpp"
 
 namespace tarku {

@@ -6,8 +6,8 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/rich_text_label.hpp"
-#include "src/game/chaos.hpp"
-#include "src/ui/settings.hpp"
+#include "src/game/chaos/chaos.hpp"
+#include "src/settings/settings.hpp"
 
 namespace tarku {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/scene/camera_3d.hpp"
 #include "src/ball/ball.hpp"
-#include "src/game/court.hpp"
+#include "src/game/match/court.hpp"
 #include "src/player/player.hpp"
 #include "src/ui/menu_background.hpp"
 

@@ -15,11 +15,11 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/input/input.hpp"
 #include "engine/ui/ui_root.hpp"
-#include "src/game/court.hpp"
+#include "src/game/match/court.hpp"
 #include "src/net/net.hpp"
-#include "src/shop/passe.hpp"
-#include "src/shop/shop.hpp"
-#include "src/ui/settings.hpp"
+#include "src/settings/settings.hpp"
+#include "src/shop/client/passe.hpp"
+#include "src/shop/client/shop.hpp"
 
 namespace tarku::test {
 

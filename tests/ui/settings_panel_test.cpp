@@ -18,7 +18,7 @@
 #include "engine/ui/h_slider.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/scroll_container.hpp"
-#include "src/game/input_setup.hpp"
+#include "src/game/input/input_setup.hpp"
 #include "src/ui/settings_panel.hpp"
 #include "src/ui/ui_theme.hpp"
 #include "tests/ui/menu_test_support.hpp"

@@ -6,8 +6,8 @@
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/panel_container.hpp"
 #include "src/player/look.hpp"
-#include "src/shop/ads.hpp"
-#include "src/shop/scripted_ad_plugin.hpp"
+#include "src/shop/client/ads.hpp"
+#include "src/shop/client/scripted_ad_plugin.hpp"
 #include "src/ui/earn_panel.hpp"
 #include "tests/ui/page_fixture.hpp"
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "src/game/court_builder.hpp"
-#include "src/game/hud.hpp"
-#include "src/game/particles.hpp"
-#include "src/game/play_guides.hpp"
-#include "src/game/scoreboard.hpp"
-#include "src/game/stats_panel.hpp"
+#include "src/game/presentation/hud.hpp"
+#include "src/game/presentation/particles.hpp"
+#include "src/game/presentation/play_guides.hpp"
+#include "src/game/presentation/stats_panel.hpp"
+#include "src/game/venue/court_builder.hpp"
+#include "src/game/venue/scoreboard.hpp"
 #include "src/ui/pause_menu.hpp"
 #include "tests/game/match/game_test_util.hpp"
 

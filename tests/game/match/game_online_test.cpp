@@ -2,9 +2,9 @@
 // loopback): who drives which body, and the way back to the lobby.
 #include <gtest/gtest.h>
 
-#include "src/game/cpu_brain.hpp"
-#include "src/game/game.hpp"
-#include "src/game/hud.hpp"
+#include "src/game/cpu/cpu_brain.hpp"
+#include "src/game/match/game.hpp"
+#include "src/game/presentation/hud.hpp"
 #include "tests/net/session_fixture.hpp"
 
 namespace tarku {

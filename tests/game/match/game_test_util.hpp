@@ -8,9 +8,9 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "src/ball/ball.hpp"
-#include "src/game/court.hpp"
-#include "src/game/game.hpp"
-#include "src/game/cpu_brain.hpp"
+#include "src/game/cpu/cpu_brain.hpp"
+#include "src/game/match/court.hpp"
+#include "src/game/match/game.hpp"
 #include "src/net/net.hpp"
 
 namespace tarku::testing {

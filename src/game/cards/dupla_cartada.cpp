@@ -1,9 +1,0 @@
-#include "src/game/cards/dupla_cartada.hpp"
-
-namespace tarku {
-
-void DuplaCartada::apply(CardGame& game) {
-    game.draw_extra_cards(team, EXTRA_CARDS);
-}
-
-}  // namespace tarku
