@@ -10,6 +10,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/canvas_renderer.hpp"
 #include "engine/render/renderer.hpp"
+#include "engine/render/software_gl.hpp"
 #include "engine/ui/ui_root.hpp"
 #include "src/game/match/body_test_scene.hpp"
 #include "src/net/net.hpp"
@@ -102,6 +103,11 @@ int main(int argc, char** argv) {
     if (app.has_display()) {
         engine::Renderer::get().attach(app);
         canvas.attach(app);
+        // On a CPU rasteriser four samples a pixel cost a third of the frame; edges go plain there.
+        if (engine::SoftwareGl::current()) {
+            engine::Renderer::get().set_msaa_samples(1);
+            engine::log_info("Renderização por software: sem suavização de bordas");
+        }
     }
     engine::UiRoot::attach(app);
     app.tree().services()->make_child<tarku::Net>();
