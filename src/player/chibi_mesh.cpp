@@ -115,12 +115,14 @@ void ChibiMesh::_pair(const std::shared_ptr<engine::Mesh>& fine, Make&& make_coa
 int ChibiMesh::_coarse_count(float r, int n, float turn) {
     static constexpr int FEWEST = 8;
     static constexpr int WHOLE_TURN_MOST = 4096;
+    if (n < 1) return n;  // an empty mesh in both cuts
     int needed = int(std::ceil(float(round_segments(r, WHOLE_TURN_MOST, COARSE_TOLERANCE)) * std::abs(turn)));
     return std::clamp(needed, std::min(n, FEWEST), std::max(n, 1));
 }
 
 int ChibiMesh::_coarse_steps(int n) {
     static constexpr int FEWEST = 8;
+    if (n < 1) return n;
     return std::max(std::min(n, FEWEST), (n + 1) / 2);
 }
 
@@ -244,7 +246,8 @@ std::shared_ptr<engine::Mesh> ChibiMesh::capsule(float r, float h, int radial, i
     // The end caps keep the kit's ratio of 8 steps a quarter turn to 24 around.
     int coarse_arc = std::max(FEWEST_CAP_STEPS, coarse_radial / 3);
     if (arc != AUTO)
-        coarse_arc = std::clamp(arc * coarse_radial / radial, std::min(arc, FEWEST_CAP_STEPS), arc);
+        coarse_arc =
+            std::clamp(arc * coarse_radial / std::max(radial, 1), std::min(arc, FEWEST_CAP_STEPS), arc);
     if (arc == AUTO) arc = std::max(FEWEST_CAP_STEPS, radial / 3);
     MeshPtr mesh = _lathe_cut(capsule_profile(r, h, arc), radial, 0.0f, TAU);
     _pair(mesh, [&] { return _lathe_cut(capsule_profile(r, h, coarse_arc), coarse_radial, 0.0f, TAU); });

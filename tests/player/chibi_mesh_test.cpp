@@ -356,6 +356,12 @@ TEST(CoarseCut, PartsWithNoSegmentToSpareKeepTheirOneMesh) {
     // A cross-section given fewer than 8 sides keeps them; the ring around thins.
     const Mesh::Surface& mouth = surface_of(ChibiMesh::coarse(ChibiMesh::torus(0.045f, 0.01f, 6, 28)));
     EXPECT_EQ(mouth.triangle_count(), 2 * 6 * 8);
+    // Counts of no segments give nothing to draw in either cut.
+    for (const MeshPtr& empty : {ChibiMesh::capsule(0.1f, 0.3f, 0, 4), ChibiMesh::sphere_part(0.1f, 0, 0),
+                                 ChibiMesh::tube(CURVE, 0, 0.01f, 6), ChibiMesh::lathe(PROFILE_UP, -3)}) {
+        for (const MeshPtr& cut : {empty, ChibiMesh::coarse(empty)})
+            for (const Mesh::Surface& s : cut->surfaces()) EXPECT_EQ(s.triangle_count(), 0);
+    }
 }
 
 TEST(Capsule, ProfileRunsPoleToPoleWithThinPoles) {
