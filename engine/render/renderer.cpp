@@ -173,6 +173,11 @@ struct Renderer::Item {
     float radius = 0.0f;
     float shape_radius = 0.0f;  // one drawn shape's own bounding radius
     float pixel_radius = 0.0f;  // how large one drawn shape is on screen at its nearest
+    // A mesh instance's two cuts of this surface; the light's pass picks its
+    // own by the shape's size in texels.
+    const GpuResources::Surface* fine_surface = nullptr;
+    const GpuResources::Surface* coarse_surface = nullptr;
+    float coarse_below = 0.0f;
 };
 
 struct Renderer::Pass {
@@ -657,6 +662,14 @@ void Renderer::_collect(World& world, const Camera3D& camera, glm::ivec2 size) {
             return item.shape_radius < min_radius ||
                    !sphere_in_shadow_map(light_planes, item.center, item.radius);
         });
+        // The light's map takes its own cut: a caster covering few texels
+        // needs no more than the coarse one, whatever its size on screen.
+        for (Item& item : world.shadow) {
+            if (!item.coarse_surface) continue;
+            bool coarse = item.shape_radius < item.coarse_below * _shadow.texel_world_size();
+            item.surface = coarse ? item.coarse_surface : item.fine_surface;
+            item.triangles = item.surface->index_count / 3;
+        }
         world.shadows = !world.shadow.empty();
         world.shadow_pass.view = _shadow.view();
         world.shadow_pass.projection = _shadow.projection();
@@ -801,10 +814,21 @@ void Renderer::_add_mesh_items(World& world, const MeshInstance3D& node, const g
     base.radius = radius;
     base.shape_radius = shape_radius;
     base.pixel_radius = shape_radius * world.focal_pixels / std::max(base.depth - radius, world.near);
+    const std::vector<GpuResources::Surface>* coarse = nullptr;
+    if (node.coarse_mesh()) {
+        coarse = &_gpu.mesh(node.coarse_mesh(), _stats);
+        if (coarse->size() != surfaces.size()) coarse = nullptr;
+    }
+    bool drawn_coarse = coarse && base.pixel_radius < node.coarse_below_pixels();
     for (int i = 0; i < int(surfaces.size()); ++i) {
         Item item = base;
-        item.surface = &surfaces[size_t(i)];
-        item.triangles = surfaces[size_t(i)].index_count / 3;
+        item.surface = &(drawn_coarse ? *coarse : surfaces)[size_t(i)];
+        item.triangles = item.surface->index_count / 3;
+        if (coarse) {
+            item.fine_surface = &surfaces[size_t(i)];
+            item.coarse_surface = &(*coarse)[size_t(i)];
+            item.coarse_below = node.coarse_below_pixels();
+        }
         std::shared_ptr<Material> material = node.active_material(i);
         item.material = material ? material : default_material();
         if (!visible) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/game/match/feel.hpp"
+#include "src/player/chibi_coarse.hpp"
 #include "src/player/chibi_head.hpp"
 #include "src/player/chibi_materials.hpp"
 #include "src/player/chibi_merge.hpp"
@@ -506,6 +507,7 @@ Chibi::Rig Chibi::build(engine::Node3D* visual, const nlohmann::ordered_json& ra
 
     rig.props = ChibiOutfits::_props(rig.root, rig.body, elbows[1].node);
     ChibiMerge::_merge(rig.root);
+    ChibiCoarse::attach(rig.body);
 
     rig.head = head.pivot;
     for (int i = 0; i < 2; ++i) {

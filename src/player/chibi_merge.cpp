@@ -10,6 +10,7 @@
 
 #include "engine/scene/label_3d.hpp"
 #include "engine/scene/mesh_instance_3d.hpp"
+#include "src/player/chibi_coarse.hpp"
 #include "src/player/chibi_materials.hpp"
 #include "src/player/chibi_mesh.hpp"
 
@@ -123,9 +124,10 @@ void add_part(std::vector<ShadowGroup>& groups, engine::MeshInstance3D* part) {
     ++shadow->part_count;
 }
 
-void append_part(engine::Mesh::Surface& into, engine::MeshInstance3D* part, bool painted) {
+void append_part(engine::Mesh::Surface& into, engine::MeshInstance3D* part, const MeshPtr& cut,
+                 bool painted) {
     RotationScale rs = split_basis(part->basis());
-    MeshPtr scaled = ChibiMerge::_scaled_mesh(part->mesh(), rs.scale);
+    MeshPtr scaled = ChibiMerge::_scaled_mesh(cut, rs.scale);
     const engine::Mesh::Surface& from = *scaled->surface(0);
     uint32_t base = uint32_t(into.positions.size());
     glm::vec3 origin = part->position();
@@ -141,17 +143,24 @@ void append_part(engine::Mesh::Surface& into, engine::MeshInstance3D* part, bool
 
 void merge_group(engine::Node* node, const ShadowGroup& group) {
     auto mesh = engine::Mesh::create();
+    // The same parts from their coarse cuts, surface for surface.
+    auto coarse = engine::Mesh::create();
     for (const MaterialGroup& mg : group.materials) {
         engine::Mesh::Surface surface;
+        engine::Mesh::Surface coarse_surface;
         for (engine::MeshInstance3D* part : mg.parts) {
-            append_part(surface, part, mg.painted);
+            append_part(surface, part, part->mesh(), mg.painted);
+            append_part(coarse_surface, part, ChibiMesh::coarse(part->mesh()), mg.painted);
             node->remove_child(part);  // freed here
         }
         surface.material = mg.material;
+        coarse_surface.material = mg.material;
         mesh->add_surface(std::move(surface));
+        coarse->add_surface(std::move(coarse_surface));
     }
     auto* merged = node->make_child<engine::MeshInstance3D>();
     merged->set_mesh(mesh);
+    merged->set_coarse_mesh(coarse, ChibiCoarse::below_pixels(*mesh));
     merged->set_cast_shadow(group.cast_shadow);
 }
 

@@ -22,6 +22,19 @@ std::unordered_map<std::string, MeshPtr>& mesh_cache() {
     return *cache;
 }
 
+// Each generated mesh's coarse cut, keyed by identity (the mesh cache keeps
+// every key alive for the whole process).
+std::unordered_map<const engine::Mesh*, MeshPtr>& coarse_cuts() {
+    static auto* cuts = new std::unordered_map<const engine::Mesh*, MeshPtr>();
+    return *cuts;
+}
+
+float widest(const std::vector<glm::vec2>& profile) {
+    float r = 0.0f;
+    for (const glm::vec2& p : profile) r = std::max(r, std::abs(p.x));
+    return r;
+}
+
 glm::vec3 normalized_or_zero(const glm::vec3& v) {
     float len = glm::length(v);
     return len > 0.0f ? v / len : glm::vec3(0.0f);
@@ -87,6 +100,32 @@ size_t ChibiMesh::cache_size() {
     return mesh_cache().size();
 }
 
+std::shared_ptr<engine::Mesh> ChibiMesh::coarse(const std::shared_ptr<engine::Mesh>& mesh) {
+    auto it = coarse_cuts().find(mesh.get());
+    return it != coarse_cuts().end() ? it->second : mesh;
+}
+
+template <class Make>
+void ChibiMesh::_pair(const std::shared_ptr<engine::Mesh>& fine, Make&& make_coarse) {
+    if (coarse_cuts().contains(fine.get())) return;
+    MeshPtr cut = make_coarse();
+    if (cut != fine) coarse_cuts().emplace(fine.get(), std::move(cut));
+}
+
+int ChibiMesh::_coarse_count(float r, int n, float turn) {
+    static constexpr int FEWEST = 8;
+    static constexpr int WHOLE_TURN_MOST = 4096;
+    if (n < 1) return n;  // an empty mesh in both cuts
+    int needed = int(std::ceil(float(round_segments(r, WHOLE_TURN_MOST, COARSE_TOLERANCE)) * std::abs(turn)));
+    return std::clamp(needed, std::min(n, FEWEST), std::max(n, 1));
+}
+
+int ChibiMesh::_coarse_steps(int n) {
+    static constexpr int FEWEST = 8;
+    if (n < 1) return n;
+    return std::max(std::min(n, FEWEST), (n + 1) / 2);
+}
+
 template <class Make>
 std::shared_ptr<engine::Mesh> ChibiMesh::_cached(const std::string& key, Make&& make) {
     auto& cache = mesh_cache();
@@ -99,25 +138,44 @@ std::shared_ptr<engine::Mesh> ChibiMesh::_cached(const std::string& key, Make&& 
 
 // --- platform primitives ---------------------------------------------------------
 
-int ChibiMesh::round_segments(float r, int most) {
+int ChibiMesh::round_segments(float r, int most, float tolerance) {
     static constexpr int FEWEST = 8;
     r = std::abs(r);
-    if (!(r > ROUND_TOLERANCE)) return std::min(FEWEST, most);
+    if (!(r > tolerance)) return std::min(FEWEST, most);
     // A chord of a circle of radius r strays r (1 - cos(pi / n)) from it.
-    float needed = PI / std::acos(1.0f - ROUND_TOLERANCE / r);
+    float needed = PI / std::acos(1.0f - tolerance / r);
     int n = int(std::ceil(needed / 4.0f - 1e-4f)) * 4;
     return std::clamp(n, std::min(FEWEST, most), most);
 }
 
 std::shared_ptr<engine::Mesh> ChibiMesh::sphere(float r) {
-    int around = round_segments(r, 32);
-    return _cached(make_key("s", key_number(r)), [&] {
-        return engine::PrimitiveMeshes::make(engine::PrimitiveMeshes::sphere(r, around, around / 2));
+    static constexpr int MOST = 32;
+    auto make = [r](int around) {
+        return [r, around] {
+            return engine::PrimitiveMeshes::make(engine::PrimitiveMeshes::sphere(r, around, around / 2));
+        };
+    };
+    int around = round_segments(r, MOST);
+    MeshPtr mesh = _cached(make_key("s", key_number(r)), make(around));
+    _pair(mesh, [&] {
+        int coarse_around = round_segments(r, MOST, COARSE_TOLERANCE);
+        if (coarse_around == around) return mesh;
+        return _cached(make_key("s", key_number(r), key_int(coarse_around)), make(coarse_around));
     });
+    return mesh;
 }
 
 std::shared_ptr<engine::Mesh> ChibiMesh::cylinder(float top, float bottom, float h, int radial) {
-    if (radial == AUTO) radial = round_segments(std::max(std::abs(top), std::abs(bottom)), 24);
+    static constexpr int MOST = 24;
+    float r = std::max(std::abs(top), std::abs(bottom));
+    int coarse_radial = radial == AUTO ? round_segments(r, MOST, COARSE_TOLERANCE) : _coarse_count(r, radial);
+    if (radial == AUTO) radial = round_segments(r, MOST);
+    MeshPtr mesh = _cylinder_cut(top, bottom, h, radial);
+    _pair(mesh, [&] { return _cylinder_cut(top, bottom, h, coarse_radial); });
+    return mesh;
+}
+
+std::shared_ptr<engine::Mesh> ChibiMesh::_cylinder_cut(float top, float bottom, float h, int radial) {
     return _cached(make_key("c", key_number(top), key_number(bottom), key_number(h), key_int(radial)), [&] {
         return engine::PrimitiveMeshes::make(engine::PrimitiveMeshes::cylinder(top, bottom, h, radial, 1));
     });
@@ -133,6 +191,16 @@ std::shared_ptr<engine::Mesh> ChibiMesh::box(float x, float y, float z) {
 
 std::shared_ptr<engine::Mesh> ChibiMesh::lathe(const std::vector<glm::vec2>& points, int segments,
                                                float phi_start, float phi_length) {
+    MeshPtr mesh = _lathe_cut(points, segments, phi_start, phi_length);
+    _pair(mesh, [&] {
+        int coarse_segments = _coarse_count(widest(points), segments, phi_length / TAU);
+        return _lathe_cut(points, coarse_segments, phi_start, phi_length);
+    });
+    return mesh;
+}
+
+std::shared_ptr<engine::Mesh> ChibiMesh::_lathe_cut(const std::vector<glm::vec2>& points, int segments,
+                                                    float phi_start, float phi_length) {
     return _cached(
         make_key("l", key_points(points), key_int(segments), key_number(phi_start), key_number(phi_length)),
         [&] { return _lathe_mesh(points, segments, phi_start, phi_length); });
@@ -171,10 +239,19 @@ std::shared_ptr<engine::Mesh> ChibiMesh::_lathe_mesh(const std::vector<glm::vec2
 }
 
 std::shared_ptr<engine::Mesh> ChibiMesh::capsule(float r, float h, int radial, int arc) {
-    if (radial == AUTO) radial = round_segments(r, 24);
+    static constexpr int MOST = 24;
+    static constexpr int FEWEST_CAP_STEPS = 2;
+    int coarse_radial = radial == AUTO ? round_segments(r, MOST, COARSE_TOLERANCE) : _coarse_count(r, radial);
+    if (radial == AUTO) radial = round_segments(r, MOST);
     // The end caps keep the kit's ratio of 8 steps a quarter turn to 24 around.
-    if (arc == AUTO) arc = std::max(2, radial / 3);
-    return lathe(capsule_profile(r, h, arc), radial);
+    int coarse_arc = std::max(FEWEST_CAP_STEPS, coarse_radial / 3);
+    if (arc != AUTO)
+        coarse_arc =
+            std::clamp(arc * coarse_radial / std::max(radial, 1), std::min(arc, FEWEST_CAP_STEPS), arc);
+    if (arc == AUTO) arc = std::max(FEWEST_CAP_STEPS, radial / 3);
+    MeshPtr mesh = _lathe_cut(capsule_profile(r, h, arc), radial, 0.0f, TAU);
+    _pair(mesh, [&] { return _lathe_cut(capsule_profile(r, h, coarse_arc), coarse_radial, 0.0f, TAU); });
+    return mesh;
 }
 
 std::vector<glm::vec2> ChibiMesh::capsule_profile(float r, float h, int arc) {
@@ -198,6 +275,19 @@ std::vector<glm::vec2> ChibiMesh::capsule_profile(float r, float h, int arc) {
 std::shared_ptr<engine::Mesh> ChibiMesh::sphere_part(float r, int w_seg, int h_seg, float phi_start,
                                                      float phi_length, float theta_start,
                                                      float theta_length) {
+    MeshPtr mesh = _sphere_part_cut(r, w_seg, h_seg, phi_start, phi_length, theta_start, theta_length);
+    _pair(mesh, [&] {
+        // theta runs over half a circle of the same radius.
+        int coarse_w = _coarse_count(r, w_seg, phi_length / TAU);
+        int coarse_h = _coarse_count(r, h_seg, theta_length / TAU);
+        return _sphere_part_cut(r, coarse_w, coarse_h, phi_start, phi_length, theta_start, theta_length);
+    });
+    return mesh;
+}
+
+std::shared_ptr<engine::Mesh> ChibiMesh::_sphere_part_cut(float r, int w_seg, int h_seg, float phi_start,
+                                                          float phi_length, float theta_start,
+                                                          float theta_length) {
     return _cached(
         make_key("sp", key_number(r), key_int(w_seg), key_int(h_seg), key_number(phi_start),
                  key_number(phi_length), key_number(theta_start), key_number(theta_length)),
@@ -238,6 +328,17 @@ std::shared_ptr<engine::Mesh> ChibiMesh::_sphere_part_mesh(float r, int w_seg, i
 
 std::shared_ptr<engine::Mesh> ChibiMesh::cylinder_open(float top, float bottom, float h, int radial,
                                                        float theta_start, float theta_length) {
+    MeshPtr mesh = _cylinder_open_cut(top, bottom, h, radial, theta_start, theta_length);
+    _pair(mesh, [&] {
+        float r = std::max(std::abs(top), std::abs(bottom));
+        return _cylinder_open_cut(top, bottom, h, _coarse_count(r, radial, theta_length / TAU), theta_start,
+                                  theta_length);
+    });
+    return mesh;
+}
+
+std::shared_ptr<engine::Mesh> ChibiMesh::_cylinder_open_cut(float top, float bottom, float h, int radial,
+                                                            float theta_start, float theta_length) {
     return _cached(make_key("co", key_number(top), key_number(bottom), key_number(h), key_int(radial),
                             key_number(theta_start), key_number(theta_length)),
                    [&] { return _cylinder_open_mesh(top, bottom, h, radial, theta_start, theta_length); });
@@ -269,6 +370,17 @@ std::shared_ptr<engine::Mesh> ChibiMesh::_cylinder_open_mesh(float top, float bo
 
 std::shared_ptr<engine::Mesh> ChibiMesh::torus(float radius, float tube, int radial_seg, int tubular_seg,
                                                float arc) {
+    MeshPtr mesh = _torus_cut(radius, tube, radial_seg, tubular_seg, arc);
+    _pair(mesh, [&] {
+        int coarse_radial = _coarse_count(tube, radial_seg);
+        int coarse_tubular = _coarse_count(std::abs(radius) + std::abs(tube), tubular_seg, arc / TAU);
+        return _torus_cut(radius, tube, coarse_radial, coarse_tubular, arc);
+    });
+    return mesh;
+}
+
+std::shared_ptr<engine::Mesh> ChibiMesh::_torus_cut(float radius, float tube, int radial_seg, int tubular_seg,
+                                                    float arc) {
     return _cached(make_key("t", key_number(radius), key_number(tube), key_int(radial_seg),
                             key_int(tubular_seg), key_number(arc)),
                    [&] { return _torus_mesh(radius, tube, radial_seg, tubular_seg, arc); });
@@ -344,6 +456,15 @@ glm::vec3 ChibiMesh::catmull_rom(const std::vector<glm::vec3>& points, float t, 
 
 std::shared_ptr<engine::Mesh> ChibiMesh::tube(const std::vector<glm::vec3>& points, int tubular, float radius,
                                               int radial, bool closed) {
+    MeshPtr mesh = _tube_cut(points, tubular, radius, radial, closed);
+    _pair(mesh, [&] {
+        return _tube_cut(points, _coarse_steps(tubular), radius, _coarse_count(radius, radial), closed);
+    });
+    return mesh;
+}
+
+std::shared_ptr<engine::Mesh> ChibiMesh::_tube_cut(const std::vector<glm::vec3>& points, int tubular,
+                                                   float radius, int radial, bool closed) {
     return _cached(make_key("tb", key_points(points), key_int(tubular), key_number(radius), key_int(radial),
                             key_bool(closed)),
                    [&] { return _tube_mesh(points, tubular, radius, radial, closed); });

@@ -35,11 +35,22 @@ public:
     // fewer segments for the same smoothness on screen, in every view up to
     // the dressing room's close-up.
     static constexpr float ROUND_TOLERANCE = 0.0016f;
+    // The coarse cut's: four times as far, about half the segments around. A
+    // character drawn at fewer than MAX_COARSE_PIXELS_PER_UNIT pixels a rig
+    // unit strays at most half a pixel from its fine cut.
+    static constexpr float COARSE_TOLERANCE = 4.0f * ROUND_TOLERANCE;
+    static constexpr float MAX_COARSE_PIXELS_PER_UNIT = 0.5f / COARSE_TOLERANCE;
 
     // Segments around a circle of radius r that keep its outline within
-    // ROUND_TOLERANCE: a multiple of 4 (so front, back and sides keep a
-    // vertex each), at least 8 and at most `most`.
-    static int round_segments(float r, int most);
+    // tolerance: a multiple of 4 (so front, back and sides keep a vertex
+    // each), at least 8 and at most `most`.
+    static int round_segments(float r, int most, float tolerance = ROUND_TOLERANCE);
+
+    // The coarse cut of a mesh this kit generated: the same shape with the
+    // segments COARSE_TOLERANCE needs (the same surface, texture mapping and
+    // profile rows); the mesh itself where no segment can go. Every round
+    // generator makes both cuts.
+    static std::shared_ptr<engine::Mesh> coarse(const std::shared_ptr<engine::Mesh>& mesh);
 
     // Platform primitives with the kit's settings; a sphere gets the segments
     // its radius needs (32 around and 16 rings at the head's size).
@@ -93,6 +104,27 @@ public:
 private:
     template <class Make>
     static std::shared_ptr<engine::Mesh> _cached(const std::string& key, Make&& make);
+    // Records the coarse cut of fine (made once, on its first call).
+    template <class Make>
+    static void _pair(const std::shared_ptr<engine::Mesh>& fine, Make&& make_coarse);
+    // The coarse cut's share of n segments over `turn` whole turns at radius
+    // r; never more than n, never below 8 (or n where n is smaller).
+    static int _coarse_count(float r, int n, float turn = 1.0f);
+    // Half the steps along a curve, never below 8 (or n where n is smaller).
+    static int _coarse_steps(int n);
+
+    static std::shared_ptr<engine::Mesh> _cylinder_cut(float top, float bottom, float h, int radial);
+    static std::shared_ptr<engine::Mesh> _lathe_cut(const std::vector<glm::vec2>& points, int segments,
+                                                    float phi_start, float phi_length);
+    static std::shared_ptr<engine::Mesh> _sphere_part_cut(float r, int w_seg, int h_seg, float phi_start,
+                                                          float phi_length, float theta_start,
+                                                          float theta_length);
+    static std::shared_ptr<engine::Mesh> _cylinder_open_cut(float top, float bottom, float h, int radial,
+                                                            float theta_start, float theta_length);
+    static std::shared_ptr<engine::Mesh> _torus_cut(float radius, float tube, int radial_seg, int tubular_seg,
+                                                    float arc);
+    static std::shared_ptr<engine::Mesh> _tube_cut(const std::vector<glm::vec3>& points, int tubular,
+                                                   float radius, int radial, bool closed);
 
     static std::shared_ptr<engine::Mesh> _lathe_mesh(const std::vector<glm::vec2>& points, int segments,
                                                      float phi_start, float phi_length);

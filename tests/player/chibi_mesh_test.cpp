@@ -292,6 +292,78 @@ TEST(RoundParts, GivenSegmentCountsAreKeptAsAskedAndBigPartsKeepTheFullCut) {
     EXPECT_EQ(ChibiMesh::round_segments(-0.32f, 32), 32);
 }
 
+// --- coarse cuts -----------------------------------------------------------------
+
+struct CoarseCase {
+    const char* name;
+    std::function<MeshPtr()> make;
+    float rim;  // radius of a full ring whose outline the cut must keep; 0: not measured
+};
+
+class CoarseCut : public ::testing::TestWithParam<CoarseCase> {};
+
+TEST_P(CoarseCut, HasFewerTrianglesOfTheSameShapeAndIsMadeOnce) {
+    const CoarseCase& c = GetParam();
+    MeshPtr fine = c.make();
+    MeshPtr coarse = ChibiMesh::coarse(fine);
+    ASSERT_NE(coarse, fine);
+    EXPECT_EQ(ChibiMesh::coarse(c.make()), coarse);
+    ASSERT_EQ(coarse->surface_count(), 1);
+    EXPECT_LT(surface_of(coarse).triangle_count(), surface_of(fine).triangle_count());
+    EXPECT_EQ(backward_triangles(surface_of(coarse)), 0);
+    // The cut keeps the shape's extent: its rings lie on the same surface.
+    EXPECT_LE(glm::length(coarse->aabb().size - fine->aabb().size), 2.0f * ChibiMesh::COARSE_TOLERANCE);
+    if (c.rim > 0.0f) {
+        float gap = widest_outline_gap(surface_of(coarse), c.rim);
+        EXPECT_GT(gap, 0.0f) << "no ring at the part's full radius";
+        EXPECT_LE(gap, ChibiMesh::COARSE_TOLERANCE);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoundParts, CoarseCut,
+    ::testing::Values(CoarseCase{"head", [] { return ChibiMesh::sphere(0.32f); }, 0.32f},
+                      CoarseCase{"curl", [] { return ChibiMesh::sphere(0.085f); }, 0.085f},
+                      CoarseCase{"torso", [] { return ChibiMesh::capsule(0.2f, 0.5f); }, 0.2f},
+                      CoarseCase{"given_capsule", [] { return ChibiMesh::capsule(0.2f, 0.5f, 24, 8); }, 0.2f},
+                      CoarseCase{"sock", [] { return ChibiMesh::cylinder(0.076f, 0.076f, 0.06f); }, 0.076f},
+                      CoarseCase{"brim", [] { return ChibiMesh::cylinder(0.58f, 0.58f, 0.025f, 40); }, 0.58f},
+                      CoarseCase{"lathe", [] { return ChibiMesh::lathe(PROFILE_UP, 32); }, 0.0f},
+                      CoarseCase{"band",
+                                 [] {
+                                     return ChibiMesh::cylinder_open(0.355f, 0.355f, 0.075f, 48, 0.0f,
+                                                                     ChibiMesh::TAU);
+                                 },
+                                 0.355f},
+                      CoarseCase{"goggle", [] { return ChibiMesh::sphere_part(0.078f, 20, 14); }, 0.0f},
+                      CoarseCase{"headband", [] { return ChibiMesh::torus(0.35f, 0.035f, 8, 40); }, 0.0f},
+                      CoarseCase{"laurel_stem", [] { return ChibiMesh::tube(CURVE, 24, 0.012f, 6); }, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CoarseCut, PartsWithNoSegmentToSpareKeepTheirOneMesh) {
+    struct Case {
+        const char* name;
+        MeshPtr mesh;
+    };
+    const Case cases[] = {
+        {"box", ChibiMesh::box(0.1f, 0.2f, 0.3f)},
+        {"bead already at the fewest segments", ChibiMesh::sphere(0.011f)},
+        {"thin ring already at the fewest segments", ChibiMesh::torus(0.035f, 0.01f, 6, 8)},
+        {"flat heart", ChibiMesh::flat_shape(ChibiMesh::heart(0.05f))},
+        {"mesh from elsewhere", engine::Mesh::create()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ChibiMesh::coarse(c.mesh), c.mesh) << c.name;
+    // A cross-section given fewer than 8 sides keeps them; the ring around thins.
+    const Mesh::Surface& mouth = surface_of(ChibiMesh::coarse(ChibiMesh::torus(0.045f, 0.01f, 6, 28)));
+    EXPECT_EQ(mouth.triangle_count(), 2 * 6 * 8);
+    // Counts of no segments give nothing to draw in either cut.
+    for (const MeshPtr& empty : {ChibiMesh::capsule(0.1f, 0.3f, 0, 4), ChibiMesh::sphere_part(0.1f, 0, 0),
+                                 ChibiMesh::tube(CURVE, 0, 0.01f, 6), ChibiMesh::lathe(PROFILE_UP, -3)}) {
+        for (const MeshPtr& cut : {empty, ChibiMesh::coarse(empty)})
+            for (const Mesh::Surface& s : cut->surfaces()) EXPECT_EQ(s.triangle_count(), 0);
+    }
+}
+
 TEST(Capsule, ProfileRunsPoleToPoleWithThinPoles) {
     std::vector<glm::vec2> p = ChibiMesh::capsule_profile(0.2f, 0.5f, 8);
     ASSERT_EQ(p.size(), 17u);

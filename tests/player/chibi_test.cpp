@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "engine/scene/label_3d.hpp"
 #include "engine/scene/mesh_instance_3d.hpp"
@@ -61,6 +62,15 @@ bool has_toon(const engine::Node* segment, const Color& c, bool flat = false) {
                 return true;
     }
     return false;
+}
+
+std::vector<glm::vec4> distinct_colours(std::vector<glm::vec4> colours) {
+    auto before = [](const glm::vec4& a, const glm::vec4& b) {
+        return std::tie(a.x, a.y, a.z, a.w) < std::tie(b.x, b.y, b.z, b.w);
+    };
+    std::sort(colours.begin(), colours.end(), before);
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    return colours;
 }
 
 class ChibiTest : public ::testing::Test {
@@ -283,6 +293,48 @@ TEST_F(ChibiTest, SameLookGivesTheSameCharacter) {
         return sizes;
     };
     EXPECT_EQ(shape(), shape());
+}
+
+// Seen small, a character is drawn from its coarse cuts: the same surfaces,
+// materials and painted colours on fewer triangles, down to under half of
+// them for a head of curls.
+TEST_F(ChibiTest, EveryRoundPartHasACoarseCutOfTheSameLook) {
+    struct Case {
+        const char* hair;
+        const char* outfit;
+        double most_kept;  // of the character's triangles in its coarse cut
+    };
+    const Case cases[] = {
+        {"cacheado", "nenhuma", 0.5}, {"afro", "nenhuma", 0.5}, {"curto", "astronauta", 0.7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hair) + " " + c.outfit);
+        build({{"hairStyle", c.hair}, {"outfit", c.outfit}});
+        int64_t fine_triangles = 0, coarse_triangles = 0;
+        std::function<void(const engine::Node*)> walk = [&](const engine::Node* n) {
+            for (const auto& child : n->children()) walk(child.get());
+            auto* part = dynamic_cast<const engine::MeshInstance3D*>(n);
+            if (!part || !part->mesh()) return;
+            const engine::Mesh& fine = *part->mesh();
+            for (const auto& s : fine.surfaces()) fine_triangles += s.triangle_count();
+            const engine::Mesh& coarse = part->coarse_mesh() ? *part->coarse_mesh() : fine;
+            ASSERT_EQ(coarse.surface_count(), fine.surface_count());
+            for (int i = 0; i < fine.surface_count(); ++i) {
+                const auto& f = *fine.surface(i);
+                const auto& k = *coarse.surface(i);
+                coarse_triangles += k.triangle_count();
+                EXPECT_EQ(k.material, f.material);
+                EXPECT_LE(k.triangle_count(), f.triangle_count());
+                EXPECT_EQ(distinct_colours(k.colors), distinct_colours(f.colors));
+            }
+            if (part->coarse_mesh()) {
+                EXPECT_GT(part->coarse_below_pixels(), 0.0f);
+                EXPECT_LT(glm::length(coarse.aabb().size - fine.aabb().size), 0.02f);
+            }
+        };
+        walk(_visual.get());
+        EXPECT_LT(double(coarse_triangles), c.most_kept * double(fine_triangles))
+            << coarse_triangles << " of " << fine_triangles;
+    }
 }
 
 TEST_F(ChibiTest, SpikeSitsAlongItsDirection) {

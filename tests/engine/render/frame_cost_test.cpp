@@ -179,6 +179,59 @@ TEST_F(FrameCost, MergedDrawsOfTwoGroupsKeepEachGroupsTriangles) {
     EXPECT_EQ(main[5].triangles, triangles_of(mesh));
 }
 
+// Each pass draws the cut its own picture needs: the main picture and the
+// ink shell by the mesh's size in pixels, the light's map by its size in texels.
+TEST_F(FrameCost, ACoarseCutIsDrawnWhereTheMeshIsSmall) {
+    auto material = inked(Color(0.9f, 0.7f, 0.6f));
+    auto fine = PrimitiveMeshes::make(PrimitiveMeshes::sphere(0.5f, 32, 16), material);
+    auto coarse = PrimitiveMeshes::make(PrimitiveMeshes::sphere(0.5f, 8, 4), material);
+    auto two_surfaces = PrimitiveMeshes::make(PrimitiveMeshes::sphere(0.5f, 8, 4), material);
+    two_surfaces->add_surface(*coarse->surface(0));
+    const glm::vec3 near(0.0f, 2.5f, 5.0f);
+    const glm::vec3 far(0.0f, 0.5f, -40.0f);
+
+    struct Case {
+        const char* what;
+        glm::vec3 position;
+        std::shared_ptr<Mesh> cut;
+        float below_pixels;
+        int64_t main_triangles;  // the ink shell draws the same cut
+        int64_t shadow_triangles;
+    };
+    const Case cases[] = {
+        {"near and large in the light's map: fine everywhere", near, coarse, 4.0f, triangles_of(fine),
+         triangles_of(fine)},
+        {"far on screen, still many texels of the map", far, coarse, 4.0f, triangles_of(coarse),
+         triangles_of(fine)},
+        {"near on screen, few texels of the map", near, coarse, 40.0f, triangles_of(fine),
+         triangles_of(coarse)},
+        {"small everywhere", far, coarse, 1000.0f, triangles_of(coarse), triangles_of(coarse)},
+        {"a cut of other surfaces is no cut of this mesh", far, two_surfaces, 1000.0f, triangles_of(fine),
+         triangles_of(fine)},
+    };
+    // A wide casting floor spreads the light's map over the whole view, as a
+    // court does.
+    auto floor =
+        PrimitiveMeshes::make(PrimitiveMeshes::plane({400.0f, 400.0f}), toon(Color(0.6f, 0.6f, 0.6f)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_world();
+        add_sun();
+        add_mesh(world, floor, glm::vec3(0.0f), true);
+        add_mesh(world, fine, c.position, true)->set_coarse_mesh(c.cut, c.below_pixels);
+        const FrameStats& s = frame();
+        EXPECT_EQ(s.pass_total(FrameStats::MAIN).triangles, c.main_triangles + triangles_of(floor));
+        EXPECT_EQ(s.pass_total(FrameStats::NEXT_PASS).triangles, c.main_triangles);
+        EXPECT_EQ(s.pass_total(FrameStats::SHADOW).triangles, c.shadow_triangles + triangles_of(floor));
+        EXPECT_EQ(s.draw_calls, 5);
+    }
+    // A new mesh drops the cut made for the old one.
+    auto* node = add_mesh(world, fine, far, false);
+    node->set_coarse_mesh(coarse, 1000.0f);
+    node->set_mesh(fine);
+    EXPECT_EQ(node->coarse_mesh(), nullptr);
+}
+
 // Work nobody could see is left out; what can be seen stays.
 TEST_F(FrameCost, WorkThatCannotBeSeenIsLeftOut) {
     auto row_of_cubes = [](float z) {
