@@ -111,7 +111,7 @@ glm::vec3 rot_z(const glm::vec3& p, float a) {
 }
 
 // The one program of every layer. The variant defines pick the lighting and
-// the outline shell; the part uniform picks which limb rule moves the layer.
+// the outline shell; the part define picks which limb rule moves the layer.
 // Colours arrive as sRGB (the players' materials convert theirs, so the crowd
 // does the same to match them).
 constexpr const char* CODE_COMMON = R"(
@@ -152,13 +152,18 @@ constexpr const char* CODE_VERTEX = R"(
     float lift = jump + bob + 0.28 * ola - 0.05 * sad;
     vec3 b = transpose(mat3(MODEL_MATRIX)) * (ball - MODEL_MATRIX[3].xyz);
     float yaw = clamp(atan(-b.x, -b.z), -1.1, 1.1);
-    if (part == 1) {
+#if CROWD_PART == 1
+    {
         float tilt = 0.07 * sin(1.3 * t + 2.0 * ph) + 0.3 * mine - 0.45 * sad + 0.2 * ola;
         vec3 neck = vec3(0.0, neck_y, 0.0);
         VERTEX = crowd_rot_y(crowd_rot_x(VERTEX - neck, tilt), 0.7 * yaw) + neck;
         NORMAL = crowd_rot_y(crowd_rot_x(NORMAL, tilt), 0.7 * yaw);
-    } else if (part >= 2) {
-        if (part == 3) VERTEX.z += sin(7.0 * t + ph - 5.0 * UV.x) * 0.13 * UV.x;
+    }
+#elif CROWD_PART >= 2
+    {
+#if CROWD_PART == 3
+        VERTEX.z += sin(7.0 * t + ph - 5.0 * UV.x) * 0.13 * UV.x;
+#endif
         float side = VERTEX.x >= 0.0 ? 1.0 : -1.0;
         float clap_w = smoothstep(0.62, 0.85, 0.5 + 0.5 * sin(0.31 * t + 5.0 * ph) + 0.3 * hype * energy);
         float beat = 0.5 + 0.5 * sin(13.0 * t + ph);
@@ -189,6 +194,7 @@ constexpr const char* CODE_VERTEX = R"(
         VERTEX = crowd_rot_x(crowd_rot_z(VERTEX - pivot, side * spread), raise) + pivot;
         NORMAL = crowd_rot_x(crowd_rot_z(NORMAL, side * spread), raise);
     }
+#endif
     VERTEX = crowd_rot_y(VERTEX, 0.3 * yaw);
     NORMAL = crowd_rot_y(NORMAL, 0.3 * yaw);
     VERTEX.y += lift;
@@ -206,10 +212,15 @@ constexpr const char* CODE_FRAGMENT = R"(
 #endif
 )";
 
-engine::CustomShader variant_program(const char* define, engine::CustomShader::Lighting lighting) {
+// The part is compiled in rather than read from the uniform: the software
+// renderer runs both sides of a branch on every vertex, and the arms' rule
+// alone costs more than all the rest of the program.
+engine::CustomShader variant_program(const char* define, engine::CustomShader::Lighting lighting,
+                                     Crowd::Part part) {
     engine::CustomShader shader;
-    shader.common =
-        std::string(define ? std::string("#define ") + define + "\n" : std::string()) + CODE_COMMON;
+    shader.common = "#define CROWD_PART " + std::to_string(int(part)) + "\n" +
+                    std::string(define ? std::string("#define ") + define + "\n" : std::string()) +
+                    CODE_COMMON;
     shader.vertex = CODE_VERTEX;
     shader.fragment = CODE_FRAGMENT;
     shader.lighting = lighting;
@@ -225,15 +236,24 @@ glm::mat3 aim_y(const glm::vec3& dir) {
 
 Crowd::Crowd() : engine::Node3D(NODE_NAME) {}
 
+std::string Crowd::program_name(const char* variant, Part part) {
+    return std::string(variant) + "_part" + std::to_string(int(part));
+}
+
 void Crowd::_register_programs() {
     static std::once_flag once;
     std::call_once(once, [] {
         using L = engine::CustomShader::Lighting;
         auto& library = engine::ShaderLibrary::get();
-        library.add_program(PROGRAM_TOON, variant_program(nullptr, L::TOON));
-        library.add_program(PROGRAM_FLAT, variant_program("CROWD_FLAT", L::UNSHADED));
-        library.add_program(PROGRAM_CLOTH, variant_program("CROWD_CLOTH", L::TOON));
-        library.add_program(PROGRAM_OUTLINE, variant_program("CROWD_OUTLINE", L::UNSHADED));
+        for (Part part : {BODY, HEAD, ARM, CLOTH}) {
+            library.add_program(program_name(PROGRAM_TOON, part), variant_program(nullptr, L::TOON, part));
+            library.add_program(program_name(PROGRAM_FLAT, part),
+                                variant_program("CROWD_FLAT", L::UNSHADED, part));
+            library.add_program(program_name(PROGRAM_CLOTH, part),
+                                variant_program("CROWD_CLOTH", L::TOON, part));
+            library.add_program(program_name(PROGRAM_OUTLINE, part),
+                                variant_program("CROWD_OUTLINE", L::UNSHADED, part));
+        }
     });
 }
 
@@ -568,7 +588,7 @@ void Crowd::_layer(const std::string& name, Shapes shapes, Part part, const std:
 
 std::shared_ptr<engine::Material> Crowd::_material(Part part, const char* program) {
     auto material = engine::Material::create(engine::Material::Kind::CUSTOM);
-    material->set_program(program);
+    material->set_program(program_name(program, part));
     material->set_parameter("part", int(part));
     material->set_parameter("shade", Feel::toon_albedo());
     material->set_parameter("grow", OUTLINE);

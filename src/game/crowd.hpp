@@ -56,7 +56,8 @@ public:
     // Which rule of the vertex program moves a layer.
     enum Part { BODY = 0, HEAD = 1, ARM = 2, CLOTH = 3 };
 
-    // Names of the four program variants, as registered with the renderer.
+    // Names of the four program variants; each is registered with the
+    // renderer once per part, under `program_name`.
     static constexpr const char* PROGRAM_TOON = "crowd";
     static constexpr const char* PROGRAM_FLAT = "crowd_flat";
     static constexpr const char* PROGRAM_CLOTH = "crowd_cloth";
@@ -100,6 +101,9 @@ public:
     };
 
     Crowd();
+
+    // The registered name of a variant's program for one part.
+    static std::string program_name(const char* variant, Part part);
 
     // Builds every layer from the seats, drawing the looks from `rng` in a fixed
     // order so that every machine shows the same crowd. Called once.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/rng.hpp"
+#include "engine/render/shader_library.hpp"
 #include "engine/resource/multi_mesh.hpp"
 #include "engine/scene/camera_3d.hpp"
 #include "src/game/arena_fx.hpp"
@@ -112,6 +113,21 @@ TEST_F(CrowdBuild, BeachAddsStrawHatsAndSunglassesForTwentyFourDrawsABlock) {
     ASSERT_EQ(b.crowd.block_count(), 4);
     EXPECT_EQ(b.crowd.draw_count(), 24 * 4);
     EXPECT_EQ(b.crowd.materials().size(), 24u);
+}
+
+TEST_F(CrowdBuild, EveryMaterialRunsTheProgramOfItsOwnPart) {
+    Built b;
+    build_into(b, *beach, true);
+    for (const auto& material : b.crowd.materials()) {
+        SCOPED_TRACE(material->program());
+        const int part = std::get<int>(*material->parameter("part"));
+        engine::ShaderLibrary::Features features;
+        features.custom = material->program();
+        const auto sources = engine::ShaderLibrary::get().sources(features);
+        ASSERT_EQ(sources.error, "");
+        EXPECT_NE(sources.vertex.find("#define CROWD_PART " + std::to_string(part) + "\n"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(CrowdBuild, DrawSequenceForSeedElevenIsPinned) {
