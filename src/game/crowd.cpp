@@ -60,6 +60,31 @@ Surface sphere(const Grid& grid, float r) {
     return PrimitiveMeshes::sphere(r, grid.segments, grid.rings);
 }
 
+// The half of a shape in front of its centre (toward -z), the triangles
+// wholly behind it left out: an eye, a cheek or the mouth sunk into the head
+// shows only that half from anywhere.
+Surface front_half(const Surface& shape) {
+    Surface out;
+    std::vector<uint32_t> renumbered(shape.positions.size(), UINT32_MAX);
+    for (size_t t = 0; t + 2 < shape.indices.size(); t += 3) {
+        const uint32_t* tri = &shape.indices[t];
+        if (shape.positions[tri[0]].z >= 0.0f && shape.positions[tri[1]].z >= 0.0f &&
+            shape.positions[tri[2]].z >= 0.0f)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            uint32_t& index = renumbered[tri[k]];
+            if (index == UINT32_MAX) {
+                index = uint32_t(out.positions.size());
+                out.positions.push_back(shape.positions[tri[k]]);
+                out.normals.push_back(shape.normals[tri[k]]);
+                if (!shape.uvs.empty()) out.uvs.push_back(shape.uvs[tri[k]]);
+            }
+            out.indices.push_back(index);
+        }
+    }
+    return out;
+}
+
 // Which block a seat falls in: every seat of a stand faces the court the same
 // way, so the seat's facing (a quarter turn each) tells its stand; the long
 // stands along the sides are halved at the net, one team's half each.
@@ -285,12 +310,14 @@ Surface Crowd::_face_mesh(Detail detail) {
     const glm::vec3 head(0.0f, HEAD_Y, 0.0f);
     std::vector<Piece> pieces;
     for (float s : {-1.0f, 1.0f}) {
-        pieces.push_back(Piece{sphere(cut.eye, 0.045f * k), head + glm::vec3(0.11f * s, -0.03f, -0.29f) * k,
-                               glm::vec3(1.0f, 1.35f, 0.6f), std::nullopt, FACE_INK});
-        pieces.push_back(Piece{sphere(cut.cheek, 0.05f * k), head + glm::vec3(0.18f * s, -0.1f, -0.25f) * k,
-                               glm::vec3(1.0f, 0.55f, 0.35f), std::nullopt, BLUSH});
+        pieces.push_back(Piece{front_half(sphere(cut.eye, 0.045f * k)),
+                               head + glm::vec3(0.11f * s, -0.03f, -0.29f) * k, glm::vec3(1.0f, 1.35f, 0.6f),
+                               std::nullopt, FACE_INK});
+        pieces.push_back(Piece{front_half(sphere(cut.cheek, 0.05f * k)),
+                               head + glm::vec3(0.18f * s, -0.1f, -0.25f) * k, glm::vec3(1.0f, 0.55f, 0.35f),
+                               std::nullopt, BLUSH});
     }
-    pieces.push_back(Piece{PrimitiveMeshes::box(glm::vec3(0.06f, 0.016f, 0.01f) * k),
+    pieces.push_back(Piece{front_half(PrimitiveMeshes::box(glm::vec3(0.06f, 0.016f, 0.01f) * k)),
                            head + glm::vec3(0.0f, -0.14f, -0.288f) * k, glm::vec3(1.0f), std::nullopt,
                            Color(0.35f, 0.15f, 0.15f)});
     return _merge(pieces);

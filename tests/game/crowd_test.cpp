@@ -364,6 +364,19 @@ TEST(CrowdMeshes, MergePlacesPiecesOneAfterAnother) {
     // The face: two eyes, two cheeks and a mouth, all in front of the head.
     engine::Mesh::Surface face = Crowd::_face_mesh();
     for (const glm::vec3& p : face.positions) EXPECT_LT(p.z, -0.2f);
+    // Nothing of it faces into the head, at any detail.
+    for (Crowd::Detail detail : {Crowd::NEAR, Crowd::MID, Crowd::FAR}) {
+        engine::Mesh::Surface cut = Crowd::_face_mesh(detail);
+        EXPECT_EQ(engine::Mesh::validate(cut), "");
+        int inward = 0;
+        for (size_t t = 0; t + 2 < cut.indices.size(); t += 3) {
+            bool all_inward = true;
+            for (size_t k = 0; k < 3; ++k)
+                all_inward = all_inward && cut.normals[cut.indices[t + k]].z > 0.01f;
+            inward += all_inward;
+        }
+        EXPECT_EQ(inward, 0) << "detail " << int(detail);
+    }
     engine::Mesh::Surface cloth = Crowd::_cloth_mesh(glm::vec3(0.24f, -0.52f, 0.0f), glm::vec2(0.8f, 0.5f));
     EXPECT_EQ(cloth.indices.size(), 36u);
     for (size_t i = 0; i < cloth.positions.size(); ++i) {
