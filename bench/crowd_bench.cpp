@@ -6,9 +6,14 @@
 // from the camera asks for.
 // The crowd is animated (cheering, hype, an ola) so the vertex program does
 // its full work.
+// TARKU_BENCH_PICTURES=<folder> also saves close-ups of a side stand and an
+// end stand of the dressed gym from 7, 12 and 20 metres, at rest and cheering, for a look at the
+// spectators' shapes before and after a change to their meshes.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -40,6 +45,41 @@ std::vector<tarku::SpectatorSeat> gym_seats() {
     tarku::CourtBuilder::build(&scratch);
     auto* show = dynamic_cast<tarku::ArenaFx*>(scratch.get_node("ArenaFx"));
     return show ? show->seats() : std::vector<tarku::SpectatorSeat>{};
+}
+
+// Shots of one block of the dressed, lit gym's stands from in front of it,
+// on the court side, with the crowd's inputs and clock set by hand so every
+// run shows the same poses.
+void save_closeups(App& app, const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    tarku::Court::setup(6, tarku::Court::GYM);
+    auto* arena = app.tree().root()->make_child<Node3D>("Arena");
+    Camera3D* camera = tarku::CourtBuilder::build(arena, 20261231);
+    auto* show = dynamic_cast<tarku::ArenaFx*>(arena->get_node("ArenaFx"));
+    tarku::Crowd* crowd = show ? show->crowd() : nullptr;
+    if (camera && crowd) {
+        show->set_processing(false);
+        camera->make_current();
+        for (int block : {0, crowd->block_count() - 1}) {
+            glm::vec3 centre = crowd->block_bounds(block).center();
+            glm::vec3 toward_court = glm::normalize(glm::vec3(-centre.x, 0.0f, -centre.z));
+            for (float distance : {7.0f, 12.0f, 20.0f}) {
+                camera->set_position(centre + toward_court * distance + glm::vec3(0.0f, 1.0f, 0.0f));
+                camera->look_at(centre);
+                for (bool cheering : {false, true}) {
+                    crowd->cheer = cheering ? glm::vec2(1.0f, 0.0f) : glm::vec2(0.0f);
+                    crowd->time = 3.0;
+                    app.run_frame(1.0 / 60.0);  // picks the detail for this camera
+                    crowd->time = 3.0;
+                    Renderer::get().request_screenshot(folder + "/block" + std::to_string(block) + "_" +
+                                                       std::to_string(int(distance)) + "m_" +
+                                                       (cheering ? "cheer" : "rest") + ".png");
+                    app.run_frame(1.0 / 60.0);
+                }
+            }
+        }
+    }
+    app.tree().root()->remove_child(arena);
 }
 
 void BM_GymCrowd(benchmark::State& state) {
@@ -88,6 +128,8 @@ void BM_GymCrowd(benchmark::State& state) {
     state.counters["triangles"] = double(renderer.stats().triangles);
     state.counters["crowd_triangles"] = double(crowd->triangle_count());
     app.tree().root()->remove_child(root);
+    const char* pictures = std::getenv("TARKU_BENCH_PICTURES");
+    if (pictures && *pictures && state.range(0) == 1) save_closeups(app, pictures);
     tarku::Court::setup(1);
 }
 

@@ -27,28 +27,62 @@ constexpr float TAU = 2.0f * std::numbers::pi_v<float>;
 // The face and the sunglasses were drawn for a head of radius 0.32.
 constexpr float FACE_K = Crowd::HEAD_R / 0.32f;
 
-// Segments (around) and rings of each kind of shape at one detail. The
-// crowd is vertex bound: NEAR is its own low-polygon look, FAR the least
-// that still reads as the same shapes a stand away.
+// Segments around and rings of one round shape.
+struct Grid {
+    int segments, rings;
+};
+
+// How finely each kind of shape is cut at one detail. The crowd is vertex
+// bound, so every cut is the least that still reads as the same shapes at the
+// size the detail is drawn at: NEAR for heads up to about 80 pixels tall, MID
+// up to about 55 and FAR under about 28. The arms' ends hide in the sleeve
+// and the hand, so one ring does them at every detail; eyes, cheeks and hands
+// are only a few pixels across.
 struct Cut {
-    int capsule_segments, capsule_rings;
-    int head_segments, head_rings;
-    int hand_segments, hand_rings;
-    int dot_segments, dot_rings;  // eyes and cheeks
-    int lens_segments, lens_rings;
+    Grid torso, leg, arm, sleeve, stick;
+    Grid head;  // the head and the hair pieces over it
+    Grid hand;
+    Grid eye, cheek;  // the eyes, taller than wide, need more rings than the flat cheeks
+    Grid lens;
     int brim_segments, pole_segments;
 };
-constexpr Cut CUTS[2] = {
-    {8, 2, 12, 7, 8, 5, 8, 4, 10, 5, 14, 6},
-    {6, 1, 8, 4, 6, 3, 4, 2, 6, 3, 8, 4},
+constexpr Cut CUTS[3] = {
+    {{8, 2}, {8, 2}, {8, 1}, {8, 2}, {8, 2}, {12, 7}, {8, 4}, {8, 4}, {6, 3}, {10, 5}, 14, 6},
+    {{8, 2}, {6, 1}, {6, 1}, {6, 2}, {6, 1}, {10, 5}, {6, 3}, {6, 4}, {4, 3}, {6, 3}, 10, 4},
+    {{6, 1}, {6, 1}, {6, 1}, {6, 1}, {6, 1}, {8, 4}, {4, 2}, {4, 3}, {4, 2}, {4, 2}, 8, 4},
 };
 
-Surface capsule(const Cut& cut, float r, float h) {
-    return PrimitiveMeshes::capsule(r, std::max(h, 2.0f * r), cut.capsule_segments, cut.capsule_rings);
+Surface capsule(const Grid& grid, float r, float h) {
+    return PrimitiveMeshes::capsule(r, std::max(h, 2.0f * r), grid.segments, grid.rings);
 }
 
-Surface head_sphere(const Cut& cut, float r) {
-    return PrimitiveMeshes::sphere(r, cut.head_segments, cut.head_rings);
+Surface sphere(const Grid& grid, float r) {
+    return PrimitiveMeshes::sphere(r, grid.segments, grid.rings);
+}
+
+// The half of a shape in front of its centre (toward -z), the triangles
+// wholly behind it left out: an eye, a cheek or the mouth sunk into the head
+// shows only that half from anywhere.
+Surface front_half(const Surface& shape) {
+    Surface out;
+    std::vector<uint32_t> renumbered(shape.positions.size(), UINT32_MAX);
+    for (size_t t = 0; t + 2 < shape.indices.size(); t += 3) {
+        const uint32_t* tri = &shape.indices[t];
+        if (shape.positions[tri[0]].z >= 0.0f && shape.positions[tri[1]].z >= 0.0f &&
+            shape.positions[tri[2]].z >= 0.0f)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            uint32_t& index = renumbered[tri[k]];
+            if (index == UINT32_MAX) {
+                index = uint32_t(out.positions.size());
+                out.positions.push_back(shape.positions[tri[k]]);
+                out.normals.push_back(shape.normals[tri[k]]);
+                if (!shape.uvs.empty()) out.uvs.push_back(shape.uvs[tri[k]]);
+            }
+            out.indices.push_back(index);
+        }
+    }
+    return out;
 }
 
 // Which block a seat falls in: every seat of a stand faces the court the same
@@ -102,7 +136,7 @@ glm::vec3 rot_z(const glm::vec3& p, float a) {
 }
 
 // The one program of every layer. The variant defines pick the lighting and
-// the outline shell; the part uniform picks which limb rule moves the layer.
+// the outline shell; the part define picks which limb rule moves the layer.
 // Colours arrive as sRGB (the players' materials convert theirs, so the crowd
 // does the same to match them).
 constexpr const char* CODE_COMMON = R"(
@@ -143,13 +177,18 @@ constexpr const char* CODE_VERTEX = R"(
     float lift = jump + bob + 0.28 * ola - 0.05 * sad;
     vec3 b = transpose(mat3(MODEL_MATRIX)) * (ball - MODEL_MATRIX[3].xyz);
     float yaw = clamp(atan(-b.x, -b.z), -1.1, 1.1);
-    if (part == 1) {
+#if CROWD_PART == 1
+    {
         float tilt = 0.07 * sin(1.3 * t + 2.0 * ph) + 0.3 * mine - 0.45 * sad + 0.2 * ola;
         vec3 neck = vec3(0.0, neck_y, 0.0);
         VERTEX = crowd_rot_y(crowd_rot_x(VERTEX - neck, tilt), 0.7 * yaw) + neck;
         NORMAL = crowd_rot_y(crowd_rot_x(NORMAL, tilt), 0.7 * yaw);
-    } else if (part >= 2) {
-        if (part == 3) VERTEX.z += sin(7.0 * t + ph - 5.0 * UV.x) * 0.13 * UV.x;
+    }
+#elif CROWD_PART >= 2
+    {
+#if CROWD_PART == 3
+        VERTEX.z += sin(7.0 * t + ph - 5.0 * UV.x) * 0.13 * UV.x;
+#endif
         float side = VERTEX.x >= 0.0 ? 1.0 : -1.0;
         float clap_w = smoothstep(0.62, 0.85, 0.5 + 0.5 * sin(0.31 * t + 5.0 * ph) + 0.3 * hype * energy);
         float beat = 0.5 + 0.5 * sin(13.0 * t + ph);
@@ -180,6 +219,7 @@ constexpr const char* CODE_VERTEX = R"(
         VERTEX = crowd_rot_x(crowd_rot_z(VERTEX - pivot, side * spread), raise) + pivot;
         NORMAL = crowd_rot_x(crowd_rot_z(NORMAL, side * spread), raise);
     }
+#endif
     VERTEX = crowd_rot_y(VERTEX, 0.3 * yaw);
     NORMAL = crowd_rot_y(NORMAL, 0.3 * yaw);
     VERTEX.y += lift;
@@ -197,10 +237,15 @@ constexpr const char* CODE_FRAGMENT = R"(
 #endif
 )";
 
-engine::CustomShader variant_program(const char* define, engine::CustomShader::Lighting lighting) {
+// The part is compiled in rather than read from the uniform: the software
+// renderer runs both sides of a branch on every vertex, and the arms' rule
+// alone costs more than all the rest of the program.
+engine::CustomShader variant_program(const char* define, engine::CustomShader::Lighting lighting,
+                                     Crowd::Part part) {
     engine::CustomShader shader;
-    shader.common =
-        std::string(define ? std::string("#define ") + define + "\n" : std::string()) + CODE_COMMON;
+    shader.common = "#define CROWD_PART " + std::to_string(int(part)) + "\n" +
+                    std::string(define ? std::string("#define ") + define + "\n" : std::string()) +
+                    CODE_COMMON;
     shader.vertex = CODE_VERTEX;
     shader.fragment = CODE_FRAGMENT;
     shader.lighting = lighting;
@@ -216,15 +261,24 @@ glm::mat3 aim_y(const glm::vec3& dir) {
 
 Crowd::Crowd() : engine::Node3D(NODE_NAME) {}
 
+std::string Crowd::program_name(const char* variant, Part part) {
+    return std::string(variant) + "_part" + std::to_string(int(part));
+}
+
 void Crowd::_register_programs() {
     static std::once_flag once;
     std::call_once(once, [] {
         using L = engine::CustomShader::Lighting;
         auto& library = engine::ShaderLibrary::get();
-        library.add_program(PROGRAM_TOON, variant_program(nullptr, L::TOON));
-        library.add_program(PROGRAM_FLAT, variant_program("CROWD_FLAT", L::UNSHADED));
-        library.add_program(PROGRAM_CLOTH, variant_program("CROWD_CLOTH", L::TOON));
-        library.add_program(PROGRAM_OUTLINE, variant_program("CROWD_OUTLINE", L::UNSHADED));
+        for (Part part : {BODY, HEAD, ARM, CLOTH}) {
+            library.add_program(program_name(PROGRAM_TOON, part), variant_program(nullptr, L::TOON, part));
+            library.add_program(program_name(PROGRAM_FLAT, part),
+                                variant_program("CROWD_FLAT", L::UNSHADED, part));
+            library.add_program(program_name(PROGRAM_CLOTH, part),
+                                variant_program("CROWD_CLOTH", L::TOON, part));
+            library.add_program(program_name(PROGRAM_OUTLINE, part),
+                                variant_program("CROWD_OUTLINE", L::UNSHADED, part));
+        }
     });
 }
 
@@ -256,14 +310,14 @@ Surface Crowd::_face_mesh(Detail detail) {
     const glm::vec3 head(0.0f, HEAD_Y, 0.0f);
     std::vector<Piece> pieces;
     for (float s : {-1.0f, 1.0f}) {
-        pieces.push_back(Piece{PrimitiveMeshes::sphere(0.045f * k, cut.dot_segments, cut.dot_rings),
+        pieces.push_back(Piece{front_half(sphere(cut.eye, 0.045f * k)),
                                head + glm::vec3(0.11f * s, -0.03f, -0.29f) * k, glm::vec3(1.0f, 1.35f, 0.6f),
                                std::nullopt, FACE_INK});
-        pieces.push_back(Piece{PrimitiveMeshes::sphere(0.05f * k, cut.dot_segments, cut.dot_rings),
+        pieces.push_back(Piece{front_half(sphere(cut.cheek, 0.05f * k)),
                                head + glm::vec3(0.18f * s, -0.1f, -0.25f) * k, glm::vec3(1.0f, 0.55f, 0.35f),
                                std::nullopt, BLUSH});
     }
-    pieces.push_back(Piece{PrimitiveMeshes::box(glm::vec3(0.06f, 0.016f, 0.01f) * k),
+    pieces.push_back(Piece{front_half(PrimitiveMeshes::box(glm::vec3(0.06f, 0.016f, 0.01f) * k)),
                            head + glm::vec3(0.0f, -0.14f, -0.288f) * k, glm::vec3(1.0f), std::nullopt,
                            Color(0.35f, 0.15f, 0.15f)});
     return _merge(pieces);
@@ -296,8 +350,8 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
                   engine::Rng& rng, bool beach) {
     _register_programs();
     const size_t n = seats.size();
-    // Both details of a layer from one recipe of shapes.
-    auto shapes = [](auto make) { return Shapes{make(CUTS[NEAR]), make(CUTS[FAR])}; };
+    // Every detail of a layer from one recipe of shapes.
+    auto shapes = [](auto make) { return Shapes{make(CUTS[NEAR]), make(CUTS[MID]), make(CUTS[FAR])}; };
     _people.assign(n, Spectator{});
     for (size_t i = 0; i < n; ++i) {
         Spectator& p = _people[i];
@@ -356,23 +410,24 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
 
     _make_blocks(seats);
     {
-        _layer("legs", shapes([](const Cut& cut) {
-                   std::vector<Piece> legs;
-                   for (float s : {-1.0f, 1.0f})
-                       legs.push_back(Piece{capsule(cut, 0.075f, 0.3f), glm::vec3(0.09f * s, 0.15f, 0.0f)});
-                   return _merge(legs);
-               }),
-               BODY, everyone, colors_of(everyone, [](auto& p) { return p.pants; }), Variant::TOON);
+        _layer(
+            "legs", shapes([](const Cut& cut) {
+                std::vector<Piece> legs;
+                for (float s : {-1.0f, 1.0f})
+                    legs.push_back(Piece{capsule(cut.leg, 0.075f, 0.3f), glm::vec3(0.09f * s, 0.15f, 0.0f)});
+                return _merge(legs);
+            }),
+            BODY, everyone, colors_of(everyone, [](auto& p) { return p.pants; }), Variant::TOON);
         _layer("torso", shapes([](const Cut& cut) {
-                   return _merge({Piece{capsule(cut, BODY_R, 0.52f), glm::vec3(0.0f, 0.43f, 0.0f),
+                   return _merge({Piece{capsule(cut.torso, BODY_R, 0.52f), glm::vec3(0.0f, 0.43f, 0.0f),
                                         glm::vec3(1.0f, 1.0f, 0.85f)}});
                }),
                BODY, everyone, colors_of(everyone, [](auto& p) { return p.shirt; }), Variant::TOON);
         _layer("head", shapes([](const Cut& cut) {
-                   return _merge({Piece{head_sphere(cut, HEAD_R), glm::vec3(0.0f, HEAD_Y, 0.0f)}});
+                   return _merge({Piece{sphere(cut.head, HEAD_R), glm::vec3(0.0f, HEAD_Y, 0.0f)}});
                }),
                HEAD, everyone, colors_of(everyone, [](auto& p) { return p.skin; }), Variant::TOON);
-        _layer("face", Shapes{_face_mesh(NEAR), _face_mesh(FAR)}, HEAD, everyone,
+        _layer("face", Shapes{_face_mesh(NEAR), _face_mesh(MID), _face_mesh(FAR)}, HEAD, everyone,
                std::vector<Color>(n, Color(1.0f, 1.0f, 1.0f)), Variant::FLAT);
     }
 
@@ -386,13 +441,13 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
     auto hair_of = [](auto& p) { return p.hair; };
     auto caps = ids_where([](const Spectator& p) { return p.hair_piece == 1; });
     _layer("hair_cap", shapes([](const Cut& cut) {
-               return _merge({Piece{head_sphere(cut, HEAD_R * 1.078f), glm::vec3(0.0f, 1.016f, 0.028f),
+               return _merge({Piece{sphere(cut.head, HEAD_R * 1.078f), glm::vec3(0.0f, 1.016f, 0.028f),
                                     glm::vec3(1.0f, 0.85f, 1.0f)}});
            }),
            HEAD, caps, colors_of(caps, hair_of), Variant::TOON);
     auto afros = ids_where([](const Spectator& p) { return p.hair_piece == 2; });
     _layer("afro", shapes([](const Cut& cut) {
-               return _merge({Piece{head_sphere(cut, 0.37f), glm::vec3(0.0f, 1.11f, 0.11f),
+               return _merge({Piece{sphere(cut.head, 0.37f), glm::vec3(0.0f, 1.11f, 0.11f),
                                     glm::vec3(1.08f, 0.92f, 0.95f)}});
            }),
            HEAD, afros, colors_of(afros, hair_of), Variant::TOON);
@@ -402,7 +457,7 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
             if (p.hair_piece == 3 && rng.randf() < STRAW_CHANCE) p.hair_piece = 4;
         auto straws = ids_where([](const Spectator& p) { return p.hair_piece == 4; });
         _layer("straw_hat", shapes([](const Cut& cut) {
-                   return _merge({Piece{head_sphere(cut, HEAD_R * 1.04f), glm::vec3(0.0f, 1.05f, 0.02f),
+                   return _merge({Piece{sphere(cut.head, HEAD_R * 1.04f), glm::vec3(0.0f, 1.05f, 0.02f),
                                         glm::vec3(1.0f, 0.8f, 1.0f)},
                                   Piece{PrimitiveMeshes::cylinder(0.5f, 0.52f, 0.04f, cut.brim_segments, 1),
                                         glm::vec3(0.0f, 1.07f, 0.0f)}});
@@ -415,9 +470,9 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
                    const glm::vec3 head(0.0f, HEAD_Y, 0.0f);
                    std::vector<Piece> lenses;
                    for (float s : {-1.0f, 1.0f})
-                       lenses.push_back(Piece{
-                           PrimitiveMeshes::sphere(0.075f * k, cut.lens_segments, cut.lens_rings),
-                           glm::vec3(0.11f * s, -0.02f, -0.3f) * k + head, glm::vec3(1.0f, 0.8f, 0.35f)});
+                       lenses.push_back(Piece{sphere(cut.lens, 0.075f * k),
+                                              glm::vec3(0.11f * s, -0.02f, -0.3f) * k + head,
+                                              glm::vec3(1.0f, 0.8f, 0.35f)});
                    lenses.push_back(Piece{PrimitiveMeshes::box(glm::vec3(0.08f, 0.02f, 0.02f) * k),
                                           glm::vec3(0.0f, 0.0f, -0.315f) * k + head});
                    return _merge(lenses);
@@ -428,7 +483,7 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
     auto hats = ids_where([](const Spectator& p) { return p.hair_piece == 3; });
     const auto& tc = team_colors;
     _layer("team_cap", shapes([](const Cut& cut) {
-               return _merge({Piece{head_sphere(cut, HEAD_R * 1.06f), glm::vec3(0.0f, 1.02f, 0.02f),
+               return _merge({Piece{sphere(cut.head, HEAD_R * 1.06f), glm::vec3(0.0f, 1.02f, 0.02f),
                                     glm::vec3(1.0f, 0.72f, 1.0f)},
                               Piece{PrimitiveMeshes::box(glm::vec3(0.3f, 0.035f, 0.24f)),
                                     glm::vec3(0.0f, 1.05f, -0.3f)}});
@@ -438,9 +493,8 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
     _layer("arms", shapes([](const Cut& cut) {
                std::vector<Piece> arms;
                for (float s : {-1.0f, 1.0f}) {
-                   arms.push_back(Piece{capsule(cut, 0.062f, 0.3f), glm::vec3(0.24f * s, 0.445f, 0.0f)});
-                   arms.push_back(Piece{PrimitiveMeshes::sphere(0.075f, cut.hand_segments, cut.hand_rings),
-                                        glm::vec3(0.24f * s, 0.28f, 0.0f)});
+                   arms.push_back(Piece{capsule(cut.arm, 0.062f, 0.3f), glm::vec3(0.24f * s, 0.445f, 0.0f)});
+                   arms.push_back(Piece{sphere(cut.hand, 0.075f), glm::vec3(0.24f * s, 0.28f, 0.0f)});
                }
                return _merge(arms);
            }),
@@ -448,7 +502,8 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
     _layer("sleeves", shapes([](const Cut& cut) {
                std::vector<Piece> sleeves;
                for (float s : {-1.0f, 1.0f})
-                   sleeves.push_back(Piece{capsule(cut, 0.085f, 0.17f), glm::vec3(0.24f * s, 0.54f, 0.0f)});
+                   sleeves.push_back(
+                       Piece{capsule(cut.sleeve, 0.085f, 0.17f), glm::vec3(0.24f * s, 0.54f, 0.0f)});
                return _merge(sleeves);
            }),
            ARM, everyone, colors_of(everyone, [](auto& p) { return p.shirt; }), Variant::TOON);
@@ -460,7 +515,7 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
                std::vector<Piece> sticks;
                for (float s : {-1.0f, 1.0f}) {
                    glm::vec3 d = glm::normalize(glm::vec3(0.15f * s, -0.6f, -0.8f));
-                   sticks.push_back(Piece{capsule(cut, 0.065f, 0.9f),
+                   sticks.push_back(Piece{capsule(cut.stick, 0.065f, 0.9f),
                                           glm::vec3(0.24f * s, 0.28f, 0.0f) + 0.38f * d, glm::vec3(1.0f),
                                           aim_y(d)});
                }
@@ -474,7 +529,7 @@ void Crowd::build(const std::vector<SpectatorSeat>& seats, const std::array<Colo
            }),
            ARM, flags, std::vector<Color>(flags.size(), Color(0.3f, 0.3f, 0.34f)), Variant::NO_OUTLINE);
     Surface cloth = _cloth_mesh(glm::vec3(0.24f, -0.52f, 0.0f), glm::vec2(0.8f, 0.5f));
-    _layer("flag_cloth", Shapes{cloth, cloth}, CLOTH, flags,
+    _layer("flag_cloth", Shapes{cloth, cloth, cloth}, CLOTH, flags,
            colors_of(flags, [&](auto& p) { return tc[size_t(p.team)]; }), Variant::CLOTH);
 }
 
@@ -487,16 +542,19 @@ void Crowd::_make_blocks(const std::vector<SpectatorSeat>& seats) {
         if (size_t(key) >= block_of_key.size()) block_of_key.resize(size_t(key) + 1, -1);
         int& block = block_of_key[size_t(key)];
         engine::Aabb reach{p.xform.origin + REACH_LOW, REACH_HIGH - REACH_LOW};
+        glm::vec3 head = p.xform.xform(glm::vec3(0.0f, HEAD_Y, 0.0f));
         if (block < 0) {
             block = int(_blocks.size());
             Block b;
             b.node = make_child<engine::Node3D>("Block" + std::to_string(block));
             b.bounds = reach;
+            b.heads = engine::Aabb{head, glm::vec3(0.0f)};
             _blocks.push_back(b);
         } else {
-            engine::Aabb& box = _blocks[size_t(block)].bounds;
-            box.expand_to(reach.position);
-            box.expand_to(reach.end());
+            Block& b = _blocks[size_t(block)];
+            b.bounds.expand_to(reach.position);
+            b.bounds.expand_to(reach.end());
+            b.heads.expand_to(head);
         }
         _block_of[i] = block;
     }
@@ -517,7 +575,7 @@ void Crowd::_layer(const std::string& name, Shapes shapes, Part part, const std:
     }
     Layer layer;
     layer.name = name;
-    for (int detail : {NEAR, FAR})
+    for (int detail : {NEAR, MID, FAR})
         layer.meshes[size_t(detail)] =
             engine::Mesh::from_surface(std::move(shapes[size_t(detail)]), material);
 
@@ -557,7 +615,7 @@ void Crowd::_layer(const std::string& name, Shapes shapes, Part part, const std:
 
 std::shared_ptr<engine::Material> Crowd::_material(Part part, const char* program) {
     auto material = engine::Material::create(engine::Material::Kind::CUSTOM);
-    material->set_program(program);
+    material->set_program(program_name(program, part));
     material->set_parameter("part", int(part));
     material->set_parameter("shade", Feel::toon_albedo());
     material->set_parameter("grow", OUTLINE);
@@ -589,7 +647,8 @@ void Crowd::process(double delta) {
 
 void Crowd::choose_detail(const glm::vec3& viewer) {
     for (Block& block : _blocks) {
-        Detail wanted = distance_to(block.bounds, viewer) > FAR_DETAIL_DISTANCE ? FAR : NEAR;
+        float distance = distance_to(block.heads, viewer);
+        Detail wanted = distance > FAR_DETAIL_DISTANCE ? FAR : distance > MID_DETAIL_DISTANCE ? MID : NEAR;
         if (wanted == block.detail) continue;
         block.detail = wanted;
         for (auto& [node, layer] : block.layers)

@@ -56,7 +56,8 @@ public:
     // Which rule of the vertex program moves a layer.
     enum Part { BODY = 0, HEAD = 1, ARM = 2, CLOTH = 3 };
 
-    // Names of the four program variants, as registered with the renderer.
+    // Names of the four program variants; each is registered with the
+    // renderer once per part, under `program_name`.
     static constexpr const char* PROGRAM_TOON = "crowd";
     static constexpr const char* PROGRAM_FLAT = "crowd_flat";
     static constexpr const char* PROGRAM_CLOTH = "crowd_cloth";
@@ -71,14 +72,15 @@ public:
         engine::Color color{1.0f, 1.0f, 1.0f, 1.0f};
     };
 
-    // How finely a layer's shapes are cut. NEAR is the crowd's own look; FAR
-    // draws the same shapes with fewer segments for stands far enough away
-    // that the difference is under a pixel or so.
-    enum Detail { NEAR = 0, FAR = 1 };
-    // Beyond this distance from the camera (to the nearest point of its block)
-    // a block of spectators is drawn at FAR detail: a head there spans under
-    // 30 pixels of a 720-line picture and its coarser outline strays about one.
-    static constexpr float FAR_DETAIL_DISTANCE = 15.0f;
+    // How finely a layer's shapes are cut. NEAR is the crowd's own look; MID
+    // and FAR draw the same shapes with fewer segments for stands far enough
+    // away that the difference is under a pixel or so.
+    enum Detail { NEAR = 0, MID = 1, FAR = 2 };
+    // Distances from the camera to the nearest head of a block beyond which
+    // the block is drawn at MID and at FAR detail: a head there spans under
+    // about 55 and under about 28 pixels of a 720-line picture.
+    static constexpr float MID_DETAIL_DISTANCE = 8.0f;
+    static constexpr float FAR_DETAIL_DISTANCE = 16.0f;
 
     // One spectator's instance in a layer.
     struct Instance {
@@ -100,6 +102,9 @@ public:
 
     Crowd();
 
+    // The registered name of a variant's program for one part.
+    static std::string program_name(const char* variant, Part part);
+
     // Builds every layer from the seats, drawing the looks from `rng` in a fixed
     // order so that every machine shows the same crowd. Called once.
     void build(const std::vector<SpectatorSeat>& seats, const std::array<engine::Color, 2>& team_colors,
@@ -109,8 +114,8 @@ public:
     // and picks each block's detail for the current camera.
     void process(double delta) override;
 
-    // Draws each block at NEAR or FAR detail by its distance from `viewer`
-    // (in the crowd's own frame).
+    // Draws each block at the detail its nearest head's distance from
+    // `viewer` (in the crowd's own frame) asks for.
     void choose_detail(const glm::vec3& viewer);
 
     // Set every frame by the venue show.
@@ -154,12 +159,12 @@ public:
 private:
     enum class Variant { TOON, NO_OUTLINE, FLAT, CLOTH };
 
-    // One layer's shapes at both details.
-    using Shapes = std::array<engine::Mesh::Surface, 2>;
+    // One layer's shapes at every detail.
+    using Shapes = std::array<engine::Mesh::Surface, 3>;
 
     struct Layer {
         std::string name;
-        std::array<std::shared_ptr<engine::Mesh>, 2> meshes;
+        std::array<std::shared_ptr<engine::Mesh>, 3> meshes;
         std::vector<engine::MultiMeshInstance3D*> nodes;
         std::vector<std::vector<int>> spectators;  // per node, in instance order
     };
@@ -167,6 +172,7 @@ private:
     struct Block {
         engine::Node3D* node = nullptr;
         engine::Aabb bounds;
+        engine::Aabb heads;  // around the centres of its spectators' heads
         Detail detail = NEAR;
         std::vector<std::pair<engine::MultiMeshInstance3D*, size_t>> layers;  // node and its layer
     };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/rng.hpp"
+#include "engine/render/shader_library.hpp"
 #include "engine/resource/multi_mesh.hpp"
 #include "engine/scene/camera_3d.hpp"
 #include "src/game/match/court.hpp"
@@ -114,6 +115,21 @@ TEST_F(CrowdBuild, BeachAddsStrawHatsAndSunglassesForTwentyFourDrawsABlock) {
     EXPECT_EQ(b.crowd.materials().size(), 24u);
 }
 
+TEST_F(CrowdBuild, EveryMaterialRunsTheProgramOfItsOwnPart) {
+    Built b;
+    build_into(b, *beach, true);
+    for (const auto& material : b.crowd.materials()) {
+        SCOPED_TRACE(material->program());
+        const int part = std::get<int>(*material->parameter("part"));
+        engine::ShaderLibrary::Features features;
+        features.custom = material->program();
+        const auto sources = engine::ShaderLibrary::get().sources(features);
+        ASSERT_EQ(sources.error, "");
+        EXPECT_NE(sources.vertex.find("#define CROWD_PART " + std::to_string(part) + "\n"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(CrowdBuild, DrawSequenceForSeedElevenIsPinned) {
     // Any change of the order or number of draws changes these; every
     // machine must build the same crowd without sending it.
@@ -202,32 +218,63 @@ TEST(CrowdEdges, EachFramePicksTheDetailForTheCurrentCamera) {
     crowd->build({{{-3.0f, 1.0f, 10.0f}, 0.0f}, {{3.0f, 1.0f, 10.0f}, 0.0f}}, ArenaFx::TEAM_COLORS, rng);
     auto* camera = world.make_child<engine::Camera3D>("Camera");
     camera->make_current();
-    camera->set_position(glm::vec3(0.0f, 3.0f, 16.0f));
-    crowd->process(1.0 / 60.0);
-    for (int i = 0; i < crowd->block_count(); ++i) EXPECT_EQ(crowd->block_detail(i), Crowd::NEAR);
-    camera->set_position(glm::vec3(0.0f, 10.0f, -30.0f));
-    crowd->process(1.0 / 60.0);
-    for (int i = 0; i < crowd->block_count(); ++i) EXPECT_EQ(crowd->block_detail(i), Crowd::FAR);
+    // The heads are 6.8, 12.4 and 40 m away; the detail follows the camera both ways.
+    const std::pair<glm::vec3, Crowd::Detail> shots[] = {{{0.0f, 3.0f, 16.0f}, Crowd::NEAR},
+                                                         {{0.0f, 10.0f, -30.0f}, Crowd::FAR},
+                                                         {{0.0f, 3.0f, 22.0f}, Crowd::MID},
+                                                         {{0.0f, 3.0f, 16.0f}, Crowd::NEAR}};
+    for (const auto& [position, detail] : shots) {
+        camera->set_position(position);
+        crowd->process(1.0 / 60.0);
+        for (int i = 0; i < crowd->block_count(); ++i) EXPECT_EQ(crowd->block_detail(i), detail);
+    }
 }
 
-TEST(CrowdMeshes, FarCutKeepsEachLayersShapeWithinAFewCentimetres) {
-    engine::Rng rng(ArenaFx::CROWD_SEED);
-    Crowd crowd;
-    crowd.build({{{-3.0f, 1.0f, 10.0f}, 0.0f}}, ArenaFx::TEAM_COLORS, rng);
-    auto* node = crowd.layers().front();
-    const auto near_mesh = node->multimesh()->mesh();
-    crowd.choose_detail(glm::vec3(0.0f, 200.0f, 0.0f));
-    const auto far_mesh = node->multimesh()->mesh();
-    ASSERT_NE(near_mesh, far_mesh);
-    EXPECT_LT(far_mesh->surface(0)->triangle_count(), near_mesh->surface(0)->triangle_count());
-    // The coarse cut lies inside the fine one: its corners sit on the same
-    // round shapes, its faces a little inside.
-    engine::Aabb n = near_mesh->aabb(), f = far_mesh->aabb();
-    for (int axis = 0; axis < 3; ++axis) {
-        EXPECT_NEAR(n.position[axis], f.position[axis], 0.03f);
-        EXPECT_NEAR(n.end()[axis], f.end()[axis], 0.03f);
+TEST(CrowdMeshes, CoarserCutsKeepEachLayersShapeWithinAFewCentimetres) {
+    for (bool beach : {false, true}) {
+        SCOPED_TRACE(beach ? "beach" : "gym");
+        // A row of seats facing -z wide enough for every layer; both of its
+        // blocks meet at x = 0.
+        std::vector<SpectatorSeat> seats;
+        for (int i = 0; i < 60; ++i) seats.push_back({{-15.0f + 0.5f * float(i), 1.0f, 10.0f}, 0.0f});
+        engine::Rng rng(ArenaFx::CROWD_SEED);
+        Crowd crowd;
+        crowd.build(seats, ArenaFx::TEAM_COLORS, rng, beach);
+        // Built at NEAR; then the nearest heads 12 m away, then far above the hall.
+        std::vector<std::array<std::shared_ptr<engine::Mesh>, 3>> meshes(crowd.layers().size());
+        const std::pair<Crowd::Detail, glm::vec3> viewers[] = {{Crowd::MID, glm::vec3(0.0f, 2.0f, 22.0f)},
+                                                               {Crowd::FAR, glm::vec3(0.0f, 200.0f, 0.0f)}};
+        for (size_t i = 0; i < meshes.size(); ++i)
+            meshes[i][Crowd::NEAR] = crowd.layers()[i]->multimesh()->mesh();
+        for (const auto& [detail, viewer] : viewers) {
+            crowd.choose_detail(viewer);
+            for (int b = 0; b < crowd.block_count(); ++b) EXPECT_EQ(crowd.block_detail(b), detail);
+            for (size_t i = 0; i < meshes.size(); ++i)
+                meshes[i][detail] = crowd.layers()[i]->multimesh()->mesh();
+        }
+        for (size_t i = 0; i < meshes.size(); ++i) {
+            SCOPED_TRACE(crowd.layers()[i]->name());
+            const auto& [near, mid, far] = meshes[i];
+            // Each cut no finer than the one before (the flag's cloth is the
+            // same strip at every detail).
+            EXPECT_LE(mid->surface(0)->triangle_count(), near->surface(0)->triangle_count());
+            EXPECT_LE(far->surface(0)->triangle_count(), mid->surface(0)->triangle_count());
+            // The coarse cuts lie inside the fine one: their corners sit on
+            // the same round shapes, their faces a little inside.
+            const engine::Aabb n = near->aabb();
+            for (const auto& coarse : {mid, far}) {
+                const engine::Aabb c = coarse->aabb();
+                for (int axis = 0; axis < 3; ++axis) {
+                    EXPECT_NEAR(n.position[axis], c.position[axis], 0.03f);
+                    EXPECT_NEAR(n.end()[axis], c.end()[axis], 0.03f);
+                }
+                EXPECT_EQ(coarse->surface_material(0), near->surface_material(0));
+            }
+        }
+        // The whole crowd gets cheaper at each step.
+        EXPECT_LT(meshes.front()[Crowd::MID]->surface(0)->triangle_count(),
+                  meshes.front()[Crowd::NEAR]->surface(0)->triangle_count());
     }
-    EXPECT_EQ(far_mesh->surface_material(0), near_mesh->surface_material(0));
 }
 
 TEST_F(CrowdBuild, ShareOfLooksFollowsTheirChances) {
@@ -317,6 +364,19 @@ TEST(CrowdMeshes, MergePlacesPiecesOneAfterAnother) {
     // The face: two eyes, two cheeks and a mouth, all in front of the head.
     engine::Mesh::Surface face = Crowd::_face_mesh();
     for (const glm::vec3& p : face.positions) EXPECT_LT(p.z, -0.2f);
+    // Nothing of it faces into the head, at any detail.
+    for (Crowd::Detail detail : {Crowd::NEAR, Crowd::MID, Crowd::FAR}) {
+        engine::Mesh::Surface cut = Crowd::_face_mesh(detail);
+        EXPECT_EQ(engine::Mesh::validate(cut), "");
+        int inward = 0;
+        for (size_t t = 0; t + 2 < cut.indices.size(); t += 3) {
+            bool all_inward = true;
+            for (size_t k = 0; k < 3; ++k)
+                all_inward = all_inward && cut.normals[cut.indices[t + k]].z > 0.01f;
+            inward += all_inward;
+        }
+        EXPECT_EQ(inward, 0) << "detail " << int(detail);
+    }
     engine::Mesh::Surface cloth = Crowd::_cloth_mesh(glm::vec3(0.24f, -0.52f, 0.0f), glm::vec2(0.8f, 0.5f));
     EXPECT_EQ(cloth.indices.size(), 36u);
     for (size_t i = 0; i < cloth.positions.size(); ++i) {
