@@ -253,6 +253,8 @@ void Renderer::forget_gpu_state() {
     _materials.clear();
     _stream_buffer = 0;
     _state.invalidate();
+    // What the context that comes next can do.
+    _base_instance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
 }
 
 namespace {
@@ -1173,6 +1175,22 @@ void Renderer::_count_draw(const std::vector<Item>& items, size_t begin, size_t 
             int64_t(items[k].triangles) * items[k].instance_count;
 }
 
+void Renderer::_draw_surface(const Item& item, int count) {
+    const GpuResources::Surface& surface = *item.surface;
+    if (item.instance_buffer != 0) {
+        _gpu.bind_instance_attributes(surface, item.instance_buffer, 0);
+        glDrawElementsInstanced(GL_TRIANGLES, surface.index_count, GL_UNSIGNED_INT, nullptr, count);
+    } else if (_base_instance) {
+        // The call picks the stream's slot: the attributes stay where they point.
+        _gpu.bind_instance_attributes(surface, _stream_buffer, 0);
+        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, surface.index_count, GL_UNSIGNED_INT, nullptr,
+                                            count, GLuint(item.stream_first));
+    } else {
+        _gpu.bind_instance_attributes(surface, _stream_buffer, item.stream_first);
+        glDrawElementsInstanced(GL_TRIANGLES, surface.index_count, GL_UNSIGNED_INT, nullptr, count);
+    }
+}
+
 void Renderer::_draw_items(World& world, std::vector<Item>& items, const Pass& pass) {
     const void* bound_material = nullptr;
     for (size_t i = 0; i < items.size();) {
@@ -1251,11 +1269,7 @@ void Renderer::_draw_items(World& world, std::vector<Item>& items, const Pass& p
         const auto& b = program->builtins();
         if (b.model >= 0) glUniformMatrix4fv(b.model, 1, GL_FALSE, glm::value_ptr(item.model));
         _state.bind_vertex_array(item.surface->vao);
-        if (item.instance_buffer != 0)
-            GpuResources::bind_instance_attributes(item.instance_buffer, 0);
-        else
-            GpuResources::bind_instance_attributes(_stream_buffer, item.stream_first);
-        glDrawElementsInstanced(GL_TRIANGLES, item.surface->index_count, GL_UNSIGNED_INT, nullptr, count);
+        _draw_surface(item, count);
         ++_stats.draw_calls;
         if (pass.shadow) ++_stats.shadow_draw_calls;
         _stats.triangles += int64_t(item.triangles) * count;

@@ -125,6 +125,8 @@ private:
     GlProgram* _program(const ShaderLibrary::Features& features);
     void _draw_shadow_pass(World& world);
     void _draw_items(World& world, std::vector<Item>& items, const Pass& pass);
+    // One call for `count` instances of the item's surface.
+    void _draw_surface(const Item& item, int count);
     void _count_draw(const std::vector<Item>& items, size_t begin, size_t end, const Pass& pass);
     void _upload_pass_uniforms(GlProgram& program, const Pass& pass, const World& world);
     void _upload_material_uniforms(GlProgram& program, const Material& material);
@@ -155,6 +157,8 @@ private:
     std::vector<std::unique_ptr<GlProgram>> _all_programs;
     uint32_t _stream_buffer = 0;
     uint32_t _context_generation = 0;
+    // Draws can start at an instance of the stream without pointing its attributes anew.
+    bool _base_instance = false;
 };
 
 }  // namespace engine
