@@ -47,6 +47,9 @@ constexpr float SHELL_MARGIN = 0.05f;
 constexpr float NEXT_PASS_MIN_PIXELS = 1.0f;
 // Casters this small (a radius in texels of the light's map) leave no shadow of their own.
 constexpr float SHADOW_MIN_TEXELS = 1.0f;
+// How far past the filter a shadow lookup reaches, in texels: the bilinear
+// footprint and the normal offset, with room to spare.
+constexpr float SHADOW_LOOKUP_TEXELS = 4.0f;
 
 glm::vec3 linear_rgb(const Color& c) {
     Color l = c.srgb_to_linear();
@@ -542,6 +545,17 @@ bool sphere_in_shadow_map(const std::array<Plane, 6>& planes, const glm::vec3& c
     return true;
 }
 
+// Whether a caster's shadow can fall on anything the camera sees: the sphere
+// swept from where it is along the light's travel stays outside the view
+// when it starts outside a side of it and runs away from that side.
+bool shadow_reaches_view(const std::array<Plane, 6>& view_planes, const glm::vec3& center, float radius,
+                         const glm::vec3& light_travel) {
+    for (const Plane& p : view_planes) {
+        if (glm::dot(p.n, center) + p.d < -radius && glm::dot(p.n, light_travel) <= 0.0f) return false;
+    }
+    return true;
+}
+
 // The largest stretch of a transform's axes.
 float max_axis_scale(const glm::mat4& m) {
     return std::max(
@@ -655,9 +669,15 @@ void Renderer::_collect(World& world, const Camera3D& camera, glm::ivec2 size) {
         // A shape smaller than a texel of the map darkens nothing that the
         // filtered lookup can show.
         float min_radius = SHADOW_MIN_TEXELS * _shadow.texel_world_size();
+        // A lookup reads the map a filter's width and a normal offset away
+        // from where the receiver lies.
+        float lookup_reach = (std::max(lights.shadow_light->shadow_blur(), 0.0f) + SHADOW_LOOKUP_TEXELS) *
+                             _shadow.texel_world_size();
+        glm::vec3 light_travel = lights.dir_direction[0];
         std::erase_if(world.shadow, [&](const Item& item) {
             return item.shape_radius < min_radius ||
-                   !sphere_in_shadow_map(light_planes, item.center, item.radius);
+                   !sphere_in_shadow_map(light_planes, item.center, item.radius) ||
+                   !shadow_reaches_view(world.planes, item.center, item.radius + lookup_reach, light_travel);
         });
         world.shadows = !world.shadow.empty();
         world.shadow_pass.view = _shadow.view();
