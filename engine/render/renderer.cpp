@@ -256,8 +256,14 @@ void Renderer::forget_gpu_state() {
     _materials.clear();
     _stream_buffer = 0;
     _state.invalidate();
-    // What the context that comes next can do.
-    _base_instance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+}
+
+void Renderer::_adopt_context(uint32_t context) {
+    forget_gpu_state();
+    _context_generation = context;
+    // What the new context can do (nothing can be asked without one).
+    _base_instance =
+        context != 0 && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
 }
 
 namespace {
@@ -290,8 +296,7 @@ void Renderer::release_gpu_state() {
 void Renderer::attach(App& app) {
     uint32_t context = uint32_t(reinterpret_cast<uintptr_t>(SDL_GL_GetCurrentContext()) & 0xffffffffu);
     // Objects of an earlier window died with its context; those of this one stay.
-    if (context != _context_generation) forget_gpu_state();
-    _context_generation = context;
+    if (context != _context_generation) _adopt_context(context);
     if (app.has_display() && !app.tree().services()->find_child("RendererContext", false))
         app.tree().services()->make_child<ContextReleaser>();
     App* target = &app;
@@ -347,10 +352,7 @@ void collect_viewports(const Node* node, std::vector<SubViewport*>& out) {
 void Renderer::render(SceneTree& tree, glm::ivec2 size) {
     uintptr_t context = reinterpret_cast<uintptr_t>(SDL_GL_GetCurrentContext()) & 0xffffffffu;
     if (context == 0) return;
-    if (context != _context_generation) {
-        forget_gpu_state();
-        _context_generation = uint32_t(context);
-    }
+    if (context != _context_generation) _adopt_context(uint32_t(context));
     ++_frame;
     _stats.reset();
     _advance_clock();

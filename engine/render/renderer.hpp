@@ -124,6 +124,8 @@ private:
     MaterialEntry& _material_entry(const std::shared_ptr<Material>& material);
     GlProgram* _program(const ShaderLibrary::Features& features);
     void _draw_shadow_pass(World& world);
+    // Forgets the objects of the context before and learns what this one can do.
+    void _adopt_context(uint32_t context);
     void _draw_items(World& world, std::vector<Item>& items, const Pass& pass);
     // One call for `count` instances of the item's surface.
     void _draw_surface(const Item& item, int count);
