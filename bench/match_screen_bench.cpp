@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -41,6 +42,12 @@ using namespace engine;
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 constexpr double FRAME = 1.0 / 60.0;
+
+double main_thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
+}
 
 int frames() {
     const char* env = std::getenv("TARKU_BENCH_FRAMES");
@@ -100,12 +107,18 @@ public:
             _serve_wait = 0;
         }
         auto start = std::chrono::steady_clock::now();
+        double cpu_start = main_thread_cpu_ms();
         if (drawn)
             _app->run_frame(FRAME);
         else
             _app->tree().frame(FRAME);
+        last_cpu_ms = main_thread_cpu_ms() - cpu_start;
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
+
+    // The main thread's own CPU time in the last frame: on a shared machine
+    // it moves far less with the load than the wall clock does.
+    double last_cpu_ms = 0.0;
 
     // Plays on undrawn until the ball is in the air.
     void until_rally(int limit) {
@@ -143,11 +156,19 @@ void BM_MatchScreen(benchmark::State& state) {
     screen.until_rally(600);
     for (int i = 0; i < 5; ++i) screen.frame();  // programs and uploads
     std::vector<double> times;
+    std::vector<double> cpu_times;
     for (auto _ : state) {
-        for (int i = 0; i < frames(); ++i) times.push_back(screen.frame());
+        for (int i = 0; i < frames(); ++i) {
+            times.push_back(screen.frame());
+            cpu_times.push_back(screen.last_cpu_ms);
+        }
     }
-    std::nth_element(times.begin(), times.begin() + long(times.size() / 2), times.end());
-    double median = times[times.size() / 2];
+    auto median_of = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    double median = median_of(times);
+    state.counters["main_cpu_ms"] = median_of(cpu_times);
     const FrameStats& stats = Renderer::get().stats();
     state.counters["ms_median"] = median;
     state.counters["fps"] = median > 0.0 ? 1000.0 / median : 0.0;

@@ -170,7 +170,15 @@ uint32_t GpuResources::instances(const std::shared_ptr<MultiMesh>& multimesh, Fr
     return entry.gpu;
 }
 
-void GpuResources::bind_instance_attributes(uint32_t buffer, int first) {
+void GpuResources::bind_instance_attributes(const Surface& surface, uint32_t buffer, int first) const {
+    // Pointing attributes anew, even where they already point, makes the
+    // driver check the vertex layout again at the next draw.
+    if (surface.bound_instances == buffer && surface.bound_first == first &&
+        surface.bound_generation == _buffer_generation)
+        return;
+    surface.bound_instances = buffer;
+    surface.bound_first = first;
+    surface.bound_generation = _buffer_generation;
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     const GLsizei stride = INSTANCE_FLOATS * sizeof(float);
     uintptr_t base = uintptr_t(first) * uintptr_t(stride);
@@ -205,11 +213,13 @@ void GpuResources::sweep() {
             continue;
         }
         glDeleteBuffers(1, &it->second.gpu);
+        forget_instance_bindings();
         it = _instances.erase(it);
     }
 }
 
 void GpuResources::forget_all() {
+    forget_instance_bindings();
     _meshes.clear();
     _textures.clear();
     _instances.clear();

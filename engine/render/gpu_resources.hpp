@@ -24,6 +24,10 @@ public:
         uint32_t vertex_buffer = 0;
         uint32_t index_buffer = 0;
         int index_count = 0;
+        // Where the vertex array's instance attributes point now.
+        mutable uint32_t bound_instances = 0;
+        mutable int bound_first = -1;
+        mutable uint64_t bound_generation = 0;
     };
     // Per instance: three rows of the affine transform, colour, custom data.
     static constexpr int INSTANCE_FLOATS = 20;
@@ -40,9 +44,12 @@ public:
     // Instance buffer holding every instance of the multimesh.
     uint32_t instances(const std::shared_ptr<MultiMesh>& multimesh, FrameStats& stats);
 
-    // Points the instance attributes of the bound vertex array at `buffer`,
-    // starting at instance `first`.
-    static void bind_instance_attributes(uint32_t buffer, int first);
+    // Points the instance attributes of the surface's vertex array (bound)
+    // at `buffer`, starting at instance `first`, unless they already do.
+    void bind_instance_attributes(const Surface& surface, uint32_t buffer, int first) const;
+    // A buffer the vertex arrays may point at was deleted: its name may come
+    // back for another buffer, which no vertex array points at yet.
+    void forget_instance_bindings() { ++_buffer_generation; }
 
     int mesh_count() const { return int(_meshes.size()); }
     int texture_count() const { return int(_textures.size()); }
@@ -74,6 +81,7 @@ private:
     std::unordered_map<const Mesh*, MeshEntry> _meshes;
     std::unordered_map<const Texture*, TextureEntry> _textures;
     std::unordered_map<const MultiMesh*, InstanceEntry> _instances;
+    uint64_t _buffer_generation = 1;
 };
 
 }  // namespace engine

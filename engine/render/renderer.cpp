@@ -47,6 +47,9 @@ constexpr float SHELL_MARGIN = 0.05f;
 constexpr float NEXT_PASS_MIN_PIXELS = 1.0f;
 // Casters this small (a radius in texels of the light's map) leave no shadow of their own.
 constexpr float SHADOW_MIN_TEXELS = 1.0f;
+// How far past the filter a shadow lookup reaches, in texels: the bilinear
+// footprint and the normal offset, with room to spare.
+constexpr float SHADOW_LOOKUP_TEXELS = 4.0f;
 
 glm::vec3 linear_rgb(const Color& c) {
     Color l = c.srgb_to_linear();
@@ -260,6 +263,14 @@ void Renderer::forget_gpu_state() {
     _state.invalidate();
 }
 
+void Renderer::_adopt_context(uint32_t context) {
+    forget_gpu_state();
+    _context_generation = context;
+    // What the new context can do (nothing can be asked without one).
+    _base_instance =
+        context != 0 && (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
+}
+
 namespace {
 
 // Lives among the app's services, which go while the window's context still
@@ -290,8 +301,7 @@ void Renderer::release_gpu_state() {
 void Renderer::attach(App& app) {
     uint32_t context = uint32_t(reinterpret_cast<uintptr_t>(SDL_GL_GetCurrentContext()) & 0xffffffffu);
     // Objects of an earlier window died with its context; those of this one stay.
-    if (context != _context_generation) forget_gpu_state();
-    _context_generation = context;
+    if (context != _context_generation) _adopt_context(context);
     if (app.has_display() && !app.tree().services()->find_child("RendererContext", false))
         app.tree().services()->make_child<ContextReleaser>();
     App* target = &app;
@@ -347,10 +357,7 @@ void collect_viewports(const Node* node, std::vector<SubViewport*>& out) {
 void Renderer::render(SceneTree& tree, glm::ivec2 size) {
     uintptr_t context = reinterpret_cast<uintptr_t>(SDL_GL_GetCurrentContext()) & 0xffffffffu;
     if (context == 0) return;
-    if (context != _context_generation) {
-        forget_gpu_state();
-        _context_generation = uint32_t(context);
-    }
+    if (context != _context_generation) _adopt_context(uint32_t(context));
     ++_frame;
     _stats.reset();
     _advance_clock();
@@ -545,6 +552,17 @@ bool sphere_in_shadow_map(const std::array<Plane, 6>& planes, const glm::vec3& c
     return true;
 }
 
+// Whether a caster's shadow can fall on anything the camera sees: the sphere
+// swept from where it is along the light's travel stays outside the view
+// when it starts outside a side of it and runs away from that side.
+bool shadow_reaches_view(const std::array<Plane, 6>& view_planes, const glm::vec3& center, float radius,
+                         const glm::vec3& light_travel) {
+    for (const Plane& p : view_planes) {
+        if (glm::dot(p.n, center) + p.d < -radius && glm::dot(p.n, light_travel) <= 0.0f) return false;
+    }
+    return true;
+}
+
 // The largest stretch of a transform's axes.
 float max_axis_scale(const glm::mat4& m) {
     return std::max(
@@ -658,9 +676,15 @@ void Renderer::_collect(World& world, const Camera3D& camera, glm::ivec2 size) {
         // A shape smaller than a texel of the map darkens nothing that the
         // filtered lookup can show.
         float min_radius = SHADOW_MIN_TEXELS * _shadow.texel_world_size();
+        // A lookup reads the map a filter's width and a normal offset away
+        // from where the receiver lies.
+        float lookup_reach = (std::max(lights.shadow_light->shadow_blur(), 0.0f) + SHADOW_LOOKUP_TEXELS) *
+                             _shadow.texel_world_size();
+        glm::vec3 light_travel = lights.dir_direction[0];
         std::erase_if(world.shadow, [&](const Item& item) {
             return item.shape_radius < min_radius ||
-                   !sphere_in_shadow_map(light_planes, item.center, item.radius);
+                   !sphere_in_shadow_map(light_planes, item.center, item.radius) ||
+                   !shadow_reaches_view(world.planes, item.center, item.radius + lookup_reach, light_travel);
         });
         // The light's map takes its own cut: a caster covering few texels
         // needs no more than the coarse one, whatever its size on screen.
@@ -1197,6 +1221,22 @@ void Renderer::_count_draw(const std::vector<Item>& items, size_t begin, size_t 
             int64_t(items[k].triangles) * items[k].instance_count;
 }
 
+void Renderer::_draw_surface(const Item& item, int count) {
+    const GpuResources::Surface& surface = *item.surface;
+    if (item.instance_buffer != 0) {
+        _gpu.bind_instance_attributes(surface, item.instance_buffer, 0);
+        glDrawElementsInstanced(GL_TRIANGLES, surface.index_count, GL_UNSIGNED_INT, nullptr, count);
+    } else if (_base_instance) {
+        // The call picks the stream's slot: the attributes stay where they point.
+        _gpu.bind_instance_attributes(surface, _stream_buffer, 0);
+        glDrawElementsInstancedBaseInstance(GL_TRIANGLES, surface.index_count, GL_UNSIGNED_INT, nullptr,
+                                            count, GLuint(item.stream_first));
+    } else {
+        _gpu.bind_instance_attributes(surface, _stream_buffer, item.stream_first);
+        glDrawElementsInstanced(GL_TRIANGLES, surface.index_count, GL_UNSIGNED_INT, nullptr, count);
+    }
+}
+
 void Renderer::_draw_items(World& world, std::vector<Item>& items, const Pass& pass) {
     const void* bound_material = nullptr;
     for (size_t i = 0; i < items.size();) {
@@ -1275,11 +1315,7 @@ void Renderer::_draw_items(World& world, std::vector<Item>& items, const Pass& p
         const auto& b = program->builtins();
         if (b.model >= 0) glUniformMatrix4fv(b.model, 1, GL_FALSE, glm::value_ptr(item.model));
         _state.bind_vertex_array(item.surface->vao);
-        if (item.instance_buffer != 0)
-            GpuResources::bind_instance_attributes(item.instance_buffer, 0);
-        else
-            GpuResources::bind_instance_attributes(_stream_buffer, item.stream_first);
-        glDrawElementsInstanced(GL_TRIANGLES, item.surface->index_count, GL_UNSIGNED_INT, nullptr, count);
+        _draw_surface(item, count);
         ++_stats.draw_calls;
         if (pass.shadow) ++_stats.shadow_draw_calls;
         _stats.triangles += int64_t(item.triangles) * count;

@@ -124,7 +124,11 @@ private:
     MaterialEntry& _material_entry(const std::shared_ptr<Material>& material);
     GlProgram* _program(const ShaderLibrary::Features& features);
     void _draw_shadow_pass(World& world);
+    // Forgets the objects of the context before and learns what this one can do.
+    void _adopt_context(uint32_t context);
     void _draw_items(World& world, std::vector<Item>& items, const Pass& pass);
+    // One call for `count` instances of the item's surface.
+    void _draw_surface(const Item& item, int count);
     void _count_draw(const std::vector<Item>& items, size_t begin, size_t end, const Pass& pass);
     void _upload_pass_uniforms(GlProgram& program, const Pass& pass, const World& world);
     void _upload_material_uniforms(GlProgram& program, const Material& material);
@@ -155,6 +159,8 @@ private:
     std::vector<std::unique_ptr<GlProgram>> _all_programs;
     uint32_t _stream_buffer = 0;
     uint32_t _context_generation = 0;
+    // Draws can start at an instance of the stream without pointing its attributes anew.
+    bool _base_instance = false;
 };
 
 }  // namespace engine

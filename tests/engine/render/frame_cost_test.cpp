@@ -251,6 +251,8 @@ TEST_F(FrameCost, WorkThatCannotBeSeenIsLeftOut) {
     auto floor = PrimitiveMeshes::make(PrimitiveMeshes::plane({20.0f, 20.0f}), toon(Color(0.6f, 0.6f, 0.6f)));
     auto grain =
         PrimitiveMeshes::make(PrimitiveMeshes::box({0.004f, 0.004f, 0.004f}), toon(Color(0.3f, 0.3f, 0.3f)));
+    auto post =
+        PrimitiveMeshes::make(PrimitiveMeshes::box({0.5f, 2.0f, 0.5f}), toon(Color(0.7f, 0.3f, 0.3f)));
 
     struct Case {
         const char* what;
@@ -287,6 +289,20 @@ TEST_F(FrameCost, WorkThatCannotBeSeenIsLeftOut) {
              add_mesh(world, crate, glm::vec3(400.0f, 0.5f, 0.0f), true);
          },
          1, 0, 1},
+        {"a caster beside the view, the light carrying its shadow away from it",
+         [&] {
+             add_sun()->set_rotation(glm::vec3(glm::radians(-45.0f), glm::radians(-90.0f), 0.0f));
+             add_mesh(world, crate, glm::vec3(0.0f, 0.5f, 0.0f), true);
+             add_mesh(world, post, glm::vec3(14.0f, 0.5f, 0.0f), true);
+         },
+         1, 0, 1},
+        {"a caster beside the view, the light carrying its shadow into it",
+         [&] {
+             add_sun()->set_rotation(glm::vec3(glm::radians(-45.0f), glm::radians(-90.0f), 0.0f));
+             add_mesh(world, crate, glm::vec3(0.0f, 0.5f, 0.0f), true);
+             add_mesh(world, post, glm::vec3(-14.0f, 10.0f, 0.0f), true);
+         },
+         1, 0, 2},
         {"a caster smaller than a texel of the map",
          [&] {
              add_sun();

@@ -192,6 +192,57 @@ TEST_F(RendererPicture, TenThousandInstancedCubesCostOneDrawCall) {
     EXPECT_EQ(renderer().stats().triangles, 100 * 12);
 }
 
+// One mesh drawn from several instance sources: plain nodes (the frame's
+// stream, at a new slot each frame) and batches whose buffers come and go,
+// so a freed buffer's name is handed to the next batch.
+TEST_F(RendererPicture, SharedMeshDrawsFromEachSourceOfInstances) {
+    auto quad = PrimitiveMeshes::make(PrimitiveMeshes::quad({0.5f, 0.5f}), unshaded(Color(1, 1, 1)));
+    auto batch_at = [&](std::vector<float> xs) {
+        auto mm = MultiMesh::create();
+        mm->set_mesh(quad);
+        mm->set_instance_count(int(xs.size()));
+        for (size_t i = 0; i < xs.size(); ++i)
+            mm->set_instance_transform(int(i), Transform3D(glm::mat3(1.0f), glm::vec3(xs[i], 0.5f, 0.0f)));
+        auto* node = world->make_child<MultiMeshInstance3D>();
+        node->set_multimesh(mm);
+        return node;
+    };
+    auto lit = [&](float x, float y) {
+        glm::ivec2 p = pixel_of(glm::vec3(x, y, 0.0f));
+        return luminance(_picture.get_pixel(p.x, p.y)) > 200.0f;
+    };
+    camera->set_position(glm::vec3(0.0f, 0.0f, 4.0f));
+    auto* plain = world->make_child<MeshInstance3D>();
+    plain->set_mesh(quad);
+    plain->set_position(glm::vec3(-1.5f, -0.5f, 0.0f));
+    MultiMeshInstance3D* first = batch_at({-1.5f, -0.5f});
+
+    frame("shared_mesh_first");
+    EXPECT_TRUE(lit(-1.5f, -0.5f));
+    EXPECT_TRUE(lit(-1.5f, 0.5f));
+    EXPECT_TRUE(lit(-0.5f, 0.5f));
+
+    // The first batch's buffer is freed after this frame; a second plain
+    // node takes the stream's first slot.
+    world->remove_child(first);
+    auto* other = world->make_child<MeshInstance3D>();
+    other->set_mesh(quad);
+    other->set_position(glm::vec3(1.5f, -0.5f, 0.0f));
+    frame("shared_mesh_between");
+    EXPECT_FALSE(lit(-0.5f, 0.5f));
+    EXPECT_TRUE(lit(-1.5f, -0.5f));
+    EXPECT_TRUE(lit(1.5f, -0.5f));
+
+    batch_at({0.5f, 1.5f});
+    frame("shared_mesh_second");
+    EXPECT_FALSE(lit(-1.5f, 0.5f)) << "drawn from the freed batch";
+    EXPECT_FALSE(lit(-0.5f, 0.5f)) << "drawn from the freed batch";
+    EXPECT_TRUE(lit(0.5f, 0.5f));
+    EXPECT_TRUE(lit(1.5f, 0.5f));
+    EXPECT_TRUE(lit(-1.5f, -0.5f));
+    EXPECT_TRUE(lit(1.5f, -0.5f));
+}
+
 TEST_F(RendererPicture, BillboardLabelSitsWhereItsAnchorProjects) {
     camera->set_position(glm::vec3(0.0f, 1.0f, 5.0f));
     camera->look_at(glm::vec3(0.0f, 1.0f, 0.0f));
