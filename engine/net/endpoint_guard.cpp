@@ -6,9 +6,11 @@ namespace engine {
 
 namespace {
 
+// Never destroyed: a name look-up still running on a worker while the
+// program ends may ask it after every static object is gone.
 EndpointGuard::Check& installed_check() {
-    static EndpointGuard::Check check;
-    return check;
+    static auto* check = new EndpointGuard::Check;
+    return *check;
 }
 
 }  // namespace

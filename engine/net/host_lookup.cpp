@@ -15,44 +15,6 @@ struct HostLookup::Job {
     bool done = false;
 };
 
-namespace {
-
-// The look-up threads outlive the look-ups that started them, so a closed
-// menu never waits for a name server. Each is joined once it is done, at the
-// latest when the program ends.
-class LookupThreads {
-public:
-    void add(std::thread thread, std::function<bool()> done) {
-        std::lock_guard lock(_mutex);
-        std::erase_if(_running, [](Running& r) {
-            if (!r.done()) return false;
-            r.thread.join();
-            return true;
-        });
-        _running.push_back({std::move(thread), std::move(done)});
-    }
-
-    ~LookupThreads() {
-        std::lock_guard lock(_mutex);
-        for (Running& r : _running) r.thread.join();
-    }
-
-private:
-    struct Running {
-        std::thread thread;
-        std::function<bool()> done;
-    };
-    std::mutex _mutex;
-    std::vector<Running> _running;
-};
-
-LookupThreads& lookup_threads() {
-    static LookupThreads threads;
-    return threads;
-}
-
-}  // namespace
-
 HostLookup::HostLookup(const std::vector<std::string>& hosts, Resolve resolve)
     : _job(std::make_shared<Job>()) {
     const bool name_server = !resolve;
@@ -82,10 +44,11 @@ HostLookup::HostLookup(const std::vector<std::string>& hosts, Resolve resolve)
         std::lock_guard lock(job->mutex);
         job->done = true;
     });
-    lookup_threads().add(std::move(worker), [job = _job] {
-        std::lock_guard lock(job->mutex);
-        return job->done;
-    });
+    // Nobody waits for the worker, not a closed menu and not the end of the
+    // program: a name server that never answers holds nothing up. All it
+    // touches is the job it shares with the look-up, which lives as long as
+    // either of them.
+    worker.detach();
 }
 
 HostLookup::~HostLookup() = default;

@@ -11,8 +11,9 @@ namespace engine {
 
 // Resolves host names to IPv4 addresses on a worker thread, so a slow or
 // absent name server never holds up a frame. Literal addresses need no
-// look-up and are known at once. Dropping the look-up never waits for the
-// worker: it finishes on its own and its answers are thrown away.
+// look-up and are known at once. Neither dropping the look-up nor ending the
+// program waits for the worker: it finishes on its own (or dies with the
+// process) and its answers are thrown away.
 class HostLookup {
 public:
     // Dotted-quad text of a host, or empty when it does not resolve. Blocks.
