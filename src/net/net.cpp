@@ -250,6 +250,7 @@ std::string Net::host(int port, bool as_dedicated) {
     _rpc.set_default_peer_timeout(PEER_TIMEOUT);
     if (!_rpc.host(port, MAX_MEMBERS).empty())
         return format_port_text("Não foi possível abrir a porta ", port, " (ela já está em uso?).");
+    _drop_pending_join();
     _status.close();
     _reset_session();
     _role = SERVER;
@@ -273,22 +274,66 @@ std::string Net::join(const std::string& address, const std::string& password) {
         return "Endereço inválido. Use algo como " + std::string(EXAMPLE_IP) + ":" +
                std::to_string(DEFAULT_PORT);
     std::string stripped(RoomAddress::strip_blanks(address));
+    const std::string cannot_connect = "Não foi possível conectar em " + stripped + ".";
     _rpc.set_default_peer_timeout({});
-    if (!_rpc.connect(target->host, target->port).empty())
-        return "Não foi possível conectar em " + stripped + ".";
+    // A literal, or a name refused without asking anyone, is answered at once;
+    // a name goes to the name server off the frame loop, the connecting page
+    // showing meanwhile.
+    auto lookup = std::make_unique<engine::HostLookup>(std::vector<std::string>{target->host}, resolve_host);
+    if (lookup->done()) {
+        const std::string ip = lookup->answers()[target->host];
+        if (ip.empty() || !_rpc.connect(ip, target->port).empty()) return cannot_connect;
+        _drop_pending_join();
+        _become_client(stripped, password);
+        save_settings();
+        return "";
+    }
+    _rpc.close();
+    std::string previous = _pending_join ? _pending_join->previous_address : last_address;
+    _drop_pending_join();
+    _become_client(stripped, password);
+    _pending_join = std::make_unique<PendingJoin>(
+        PendingJoin{std::move(lookup), target->host, target->port, std::move(previous)});
+    return "";
+}
+
+void Net::_become_client(const std::string& address, const std::string& password) {
     _status.close();
-    last_address = stripped;
+    last_address = address;
     join_password = std::string(RoomAddress::strip_blanks(password));
-    save_settings();
     _reset_session();
     _role = CLIENT;
     _dedicated = false;
     _lobby = Json::object();
     _connect_countdown = CONNECT_TIMEOUT;
-    return "";
+}
+
+// The room's host name is answered: connect to it, or give the join up as one
+// that could not start. The connect countdown has been running all along.
+void Net::_finish_lookup() {
+    std::unique_ptr<PendingJoin> pending = std::move(_pending_join);
+    const std::string ip = pending->lookup->answers()[pending->host];
+    if (ip.empty() || !_rpc.connect(ip, pending->port).empty()) {
+        const std::string reason = "Não foi possível conectar em " + last_address + ".";
+        _rpc.close();
+        _reset_session();
+        _role = OFFLINE;
+        last_address = pending->previous_address;
+        join_failed.emit(reason);
+        return;
+    }
+    save_settings();
+}
+
+// A join that never got to connect leaves the last address as it was.
+void Net::_drop_pending_join() {
+    if (!_pending_join) return;
+    last_address = _pending_join->previous_address;
+    _pending_join.reset();
 }
 
 void Net::leave(const std::string& reason) {
+    _drop_pending_join();  // a look-up that answers later finds nobody waiting
     _rpc.close();
     _status.close();
     _reset_session();
@@ -389,6 +434,7 @@ std::string Net::save_settings() {
 
 void Net::process(double delta) {
     _rpc.poll();
+    if (_pending_join && _pending_join->lookup->done()) _finish_lookup();
     if (_role == CLIENT && _connect_countdown > 0.0) {
         _connect_countdown -= tree() ? tree()->real_delta() : delta;
         if (_connect_countdown <= 0.0) {

@@ -16,6 +16,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/rng.hpp"
 #include "engine/core/signal.hpp"
+#include "engine/net/host_lookup.hpp"
 #include "engine/net/rpc_host.hpp"
 #include "src/game/king/king_config.hpp"
 #include "src/net/lobby_rules.hpp"
@@ -117,6 +118,9 @@ public:
     // Where the hello's look comes from (the settings service installs it); the default look without one.
     std::function<Json()> local_look;
     double hello_deadline = HELLO_DEADLINE;
+    // How a join looks up a room's host name (blocking, on a worker thread);
+    // the system's name server when empty.
+    engine::HostLookup::Resolve resolve_host;
 
     Role role() const { return _role; }
     bool dedicated() const { return _dedicated; }
@@ -138,6 +142,9 @@ public:
     std::string member_name(int id) const;
     bool is_locked() const;
     int ping_ms() const;
+    // A join under way still waits for its room's host name: no connection
+    // has been tried yet.
+    bool looking_up() const { return _pending_join != nullptr; }
     KingConfig king_config() const;
     static std::string clean_name(std::string_view raw);
     Json room_info() const;
@@ -164,6 +171,10 @@ public:
 
     engine::Signal<> lobby_changed;
     engine::Signal<std::string> left;
+    // A join whose room's host name was looked up and did not resolve ends
+    // here, with the text `join` gives when it cannot connect at once;
+    // nothing else changed, and there was no session to leave.
+    engine::Signal<std::string> join_failed;
     engine::Signal<int> peer_entered_match;
     engine::Signal<int> peer_left;
 
@@ -183,6 +194,15 @@ private:
         std::string version_name;
         std::string token;
         Json look;
+    };
+
+    // A join waiting for its room's host name.
+    struct PendingJoin {
+        std::unique_ptr<engine::HostLookup> lookup;
+        std::string host;
+        int port = 0;
+        // `last_address` before the join: it stays until a connection is tried.
+        std::string previous_address;
     };
 
     void _register_calls();
@@ -229,6 +249,9 @@ private:
     void _set_frame_cap(int fps);
     void _log(const std::string& text) const;
     void _reset_session();
+    void _become_client(const std::string& address, const std::string& password);
+    void _finish_lookup();
+    void _drop_pending_join();
 
     engine::RpcHost _rpc;
     StatusResponder _status;
@@ -239,6 +262,7 @@ private:
     bool _dedicated = false;
     std::map<int, bool> _match_loaded;
     double _connect_countdown = 0.0;
+    std::unique_ptr<PendingJoin> _pending_join;
     Screen _pending_screen = Screen::NONE;
     int _frame_cap = 0;
     // Host side: connections not admitted yet, peers being kicked, members' reclaim tokens.

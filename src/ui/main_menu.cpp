@@ -139,7 +139,10 @@ void MainMenu::_build() {
         if (Shop* shop = Shop::of(this)) shop->refresh();
         if (Passe* passe = Passe::of(this)) passe->refresh(false);
     }
-    if (net) net->left.connect(this, [this](const std::string& reason) { _on_left(reason); });
+    if (net) {
+        net->left.connect(this, [this](const std::string& reason) { _on_left(reason); });
+        net->join_failed.connect(this, [this](const std::string& reason) { _on_join_failed(reason); });
+    }
     engine::Input::get().back_requested.connect(this, [this] { back_request(); });
 }
 
@@ -525,6 +528,13 @@ void MainMenu::_on_left(const std::string& reason) {
     }
 }
 
+// The room's name did not resolve: as when the join fails at once, the page it
+// was asked from comes back with the reason.
+void MainMenu::_on_join_failed(const std::string& reason) {
+    _show_page(_join_page);
+    show_error(reason);
+}
+
 void MainMenu::back_request() {
     if (!_built) return;
     const std::string& key = _current;
@@ -568,6 +578,7 @@ void MainMenu::_join(const std::string& address, const std::string& password) {
     _remember_name();
     std::string error = net->join(address, password);
     if (!error.empty()) return show_error(error);
+    if (_current != "connecting") _join_page = _current;
     _show_page("connecting");
 }
 

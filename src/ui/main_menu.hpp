@@ -132,6 +132,7 @@ private:
     void _give_focus(std::string_view key);
     void _start_update_check();
     void _on_left(const std::string& reason);
+    void _on_join_failed(const std::string& reason);
     void _refresh_keys_hint();
     void _refresh_shop_button();
     void _refresh_pass_button();
@@ -146,6 +147,8 @@ private:
     double _time = 0.0;
     double _page_fade = PAGE_FADE_TIME;
     std::string _current = "home";
+    // The page a join was asked from: a join that cannot start shows why there.
+    std::string _join_page = "online";
     std::map<std::string, engine::Control*, std::less<>> _pages;
     MenuBackground* _background = nullptr;
     engine::CanvasLayer* _layer = nullptr;

@@ -3,8 +3,10 @@
 #include <enet/enet.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "engine/io/config_file.hpp"
 #include "engine/net/rpc_codec.hpp"
@@ -225,6 +227,85 @@ TEST_F(ListenRoom, KickedClientLeavesWithTheTextAndKeepsTheMenu) {
     pump_frames({&host, &guest}, {});
     EXPECT_EQ(guest.tree.current_scene(), menu);  // not rebuilt
     EXPECT_EQ(LobbyRules::member_count(host.net->lobby()), 1);
+}
+
+// Joining by a host name: the name server is asked off the frame loop (frames
+// go on while it is silent), and the join then connects, fails with the text
+// of an address that cannot be reached, or was cancelled or timed out meanwhile,
+// in which case the late answer changes nothing.
+TEST_F(ListenRoom, JoiningByNameLooksTheNameUpWhileFramesGoOn) {
+    enum class Then { ANSWER, NO_SUCH_NAME, CANCEL, TIME_OUT };
+    struct Case {
+        const char* name;
+        Then then;
+    };
+    const Case cases[] = {{"answered", Then::ANSWER},
+                          {"no such name", Then::NO_SUCH_NAME},
+                          {"cancelled", Then::CANCEL},
+                          {"timed out", Then::TIME_OUT}};
+    const std::string typed = "sala.teste:" + std::to_string(port);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine guest;
+        guest.net->last_address = "antes:7777";
+        std::promise<std::string> answer;
+        auto asked = std::make_shared<std::atomic<bool>>(false);
+        guest.net->resolve_host = [future = answer.get_future().share(), asked](std::string_view host) {
+            std::string ip = host == "sala.teste" ? future.get() : "";
+            *asked = true;
+            return ip;
+        };
+        std::vector<std::string> left, failed;
+        guest.net->left.connect([&](std::string r) { left.push_back(r); });
+        guest.net->join_failed.connect([&](std::string r) { failed.push_back(r); });
+
+        ASSERT_EQ(guest.net->join(" " + typed + " ", "s3nha"), "");
+        pump_frames({&host, &guest}, {}, 10);  // the name server is silent, the frames go on
+        EXPECT_TRUE(guest.net->looking_up());
+        EXPECT_TRUE(guest.net->is_client());
+        EXPECT_EQ(guest.net->last_address, typed);  // for the connecting page's text
+
+        switch (c.then) {
+            case Then::ANSWER:
+                answer.set_value("127.0.0.1");
+                ASSERT_TRUE(pump({&host, &guest}, {}, [&] { return guest.screen() == "Lobby"; }));
+                EXPECT_FALSE(guest.net->looking_up());
+                EXPECT_EQ(guest.net->last_address, typed);
+                EXPECT_EQ(LobbyRules::member_count(host.net->lobby()), 2);
+                EXPECT_TRUE(failed.empty());
+                guest.net->leave();
+                continue;
+            case Then::NO_SUCH_NAME:
+                answer.set_value("");
+                ASSERT_TRUE(pump({&guest}, {}, [&] { return !failed.empty(); }));
+                EXPECT_EQ(failed, std::vector<std::string>{"Não foi possível conectar em " + typed + "."});
+                EXPECT_TRUE(left.empty());  // no session was left: it never started
+                break;
+            case Then::CANCEL:
+                guest.net->leave();
+                EXPECT_EQ(left, std::vector<std::string>{""});
+                answer.set_value("127.0.0.1");
+                ASSERT_TRUE(test_support::wait_until([&] { return asked->load(); }));
+                pump_frames({&host, &guest}, {});
+                EXPECT_TRUE(failed.empty());
+                break;
+            case Then::TIME_OUT:
+                for (int i = 0; i < 61 * int(Net::CONNECT_TIMEOUT) && left.empty(); ++i)
+                    guest.tree.frame(1.0 / 60.0);
+                EXPECT_EQ(left, std::vector<std::string>{"Não foi possível conectar em " + typed +
+                                                         " (tempo esgotado)."});
+                answer.set_value("127.0.0.1");
+                ASSERT_TRUE(test_support::wait_until([&] { return asked->load(); }));
+                pump_frames({&host, &guest}, {});
+                break;
+        }
+        // A join that never connected leaves everything as it was.
+        EXPECT_EQ(guest.net->role(), Net::OFFLINE);
+        EXPECT_FALSE(guest.net->looking_up());
+        EXPECT_EQ(guest.net->last_address, "antes:7777");
+        EXPECT_EQ(LobbyRules::member_count(host.net->lobby()), 1);
+        EXPECT_EQ(guest.net->rpc().state(), engine::RpcHost::State::OFFLINE);
+    }
 }
 
 TEST(NetJoin, BadAddressesAndTimeOuts) {

@@ -6,7 +6,9 @@
 
 #include <SDL2/SDL_scancode.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@
 #include "src/ui/lobby.hpp"
 #include "src/ui/main_menu.hpp"
 #include "src/ui/menu_background.hpp"
+#include "src/ui/menu_connecting_page.hpp"
 #include "src/ui/menu_cpu_page.hpp"
 #include "src/ui/menu_custom_page.hpp"
 #include "src/ui/menu_online_page.hpp"
@@ -507,6 +510,47 @@ TEST_F(SetupPagesTest, JoiningAnAddressOpensTheConnectingPage) {
     net->leave();
     EXPECT_EQ(menu->current_page(), "online");
     EXPECT_FALSE(menu->error_box()->visible());
+}
+
+// A room's name is looked up with the connecting page shown and the menu
+// alive: a name that does not resolve brings the custom page back with the
+// reason, and after a cancel the late answer has nothing left to do.
+TEST_F(SetupPagesTest, JoiningByNameShowsTheConnectingPageWhileTheNameIsLookedUp) {
+    open_menu();
+    for (bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "no such name");
+        std::promise<std::string> answer;
+        auto asked = std::make_shared<std::atomic<bool>>(false);
+        net->resolve_host = [future = answer.get_future().share(), asked](std::string_view) {
+            std::string ip = future.get();
+            *asked = true;
+            return ip;
+        };
+        menu->show_page("custom");
+        custom()->address_field()->set_text("abc");
+        click(custom()->join_button());
+        for (int i = 0; i < 10; ++i) frame();  // the name server is silent, the menu goes on
+        EXPECT_EQ(menu->current_page(), "connecting");
+        EXPECT_TRUE(menu->connecting_page()->text()->text().starts_with("Conectando em abc"));
+        EXPECT_FALSE(menu->error_box()->visible());
+        if (cancel) {
+            click(menu->focus_target("connecting"));
+            EXPECT_EQ(menu->current_page(), "online");
+            answer.set_value("127.0.0.1");
+            ASSERT_TRUE(test_support::wait_until([&] { return asked->load(); }));
+            for (int i = 0; i < 10; ++i) frame();
+            EXPECT_EQ(menu->current_page(), "online");
+            EXPECT_FALSE(menu->error_box()->visible());
+        } else {
+            answer.set_value("");
+            ASSERT_TRUE(test_support::wait_until([&] { return menu->current_page() != "connecting"; },
+                                                 [&] { frame(); }));
+            EXPECT_EQ(menu->current_page(), "custom");
+            EXPECT_TRUE(menu->error_box()->visible());
+            EXPECT_EQ(menu->error_label()->text(), "Não foi possível conectar em abc.");
+        }
+        EXPECT_FALSE(net->is_online());
+    }
 }
 
 TEST_F(SetupPagesTest, HostingOnATakenPortShowsWhyAndStays) {
