@@ -18,10 +18,26 @@ std::string executable_path() {
     return error ? std::string() : own.string();
 }
 
+std::string executable_folder() {
+    const std::string own = executable_path();
+    if (own.empty()) return ".";
+    return std::filesystem::path(own).parent_path().string();
+}
+
 std::string beside_executable(std::string_view relative) {
     const std::string own = executable_path();
     if (own.empty()) return std::string(relative);
     return (std::filesystem::path(own).parent_path() / relative).string();
+}
+
+std::string shipped_folder(std::string_view name, const std::string& program_folder,
+                           const std::string& fallback_folder) {
+    const std::filesystem::path beside = std::filesystem::path(program_folder) / name;
+    const std::filesystem::path fallback = std::filesystem::path(fallback_folder) / name;
+    std::error_code error;
+    if (std::filesystem::is_directory(beside, error)) return beside.string();
+    if (!fallback_folder.empty() && std::filesystem::is_directory(fallback, error)) return fallback.string();
+    return beside.string();
 }
 
 std::string start_program(const std::string& path, int* pid) {

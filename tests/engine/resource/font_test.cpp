@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/io/program.hpp"
 #include "engine/resource/font.hpp"
 #include "engine/resource/font_atlas.hpp"
 #include "engine/resource/font_cache.hpp"
@@ -66,6 +67,20 @@ TEST(FontFallback, GlyphsTheUiFontLacksComeFromTheFallback) {
     // The pieces follow each other along the line.
     EXPECT_GT(line.glyphs[1].x, line.glyphs[0].x);
     EXPECT_GT(line.glyphs[2].x, line.glyphs[1].x);
+}
+
+// The build copies assets/ next to its programs, as an install does: the
+// fonts and the icon are found there, not in the source tree.
+TEST(FontFiles, FontsAndIconAreFoundBesideTheProgram) {
+    const std::filesystem::path beside = std::filesystem::path(executable_folder()) / "assets";
+    EXPECT_EQ(FontFiles::assets_folder(), beside.string());
+    for (const std::string& path : {FontFiles::ui_font(), FontFiles::display_font(),
+                                    FontFiles::fallback_font(), FontFiles::asset_path("images/icon.png")}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(path.starts_with(beside.string() + "/"));
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    }
+    EXPECT_TRUE(Font(FontFiles::ui_font(), 500).valid());
 }
 
 TEST(FontFiles, BrokenFileGivesAnEmptyFontNotACrash) {
