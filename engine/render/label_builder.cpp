@@ -45,6 +45,16 @@ void add_quad(Mesh::Surface& s, const AtlasGlyph& g, float x, float y, float uni
     s.indices.insert(s.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
+// Appends the quads of `from` after those of `to`, so they draw later.
+void append_quads(Mesh::Surface& to, const Mesh::Surface& from) {
+    const uint32_t offset = uint32_t(to.positions.size());
+    to.positions.insert(to.positions.end(), from.positions.begin(), from.positions.end());
+    to.normals.insert(to.normals.end(), from.normals.begin(), from.normals.end());
+    to.uvs.insert(to.uvs.end(), from.uvs.begin(), from.uvs.end());
+    to.colors.insert(to.colors.end(), from.colors.begin(), from.colors.end());
+    for (uint32_t i : from.indices) to.indices.push_back(i + offset);
+}
+
 }  // namespace
 
 void LabelBuilder::_layout(const Label3D& label, Built& built) {
@@ -121,14 +131,27 @@ void LabelBuilder::_layout(const Label3D& label, Built& built) {
         return m;
     };
     std::vector<std::shared_ptr<Material>> materials;
-    for (auto* pass : {&outline_pages, &fill_pages}) {
-        for (auto& [page, surface] : *pass) {
-            std::shared_ptr<Material> m = material_for(page);
-            surface.material = m;
-            built.mesh->add_surface(std::move(surface));
-            materials.push_back(m);
-        }
+    auto add_surface = [&](int page, Mesh::Surface surface) {
+        std::shared_ptr<Material> m = material_for(page);
+        surface.material = m;
+        built.mesh->add_surface(std::move(surface));
+        materials.push_back(m);
+    };
+    // A page holding both outlines and fills goes last among the outlines
+    // and first among the fills, as one surface: the usual label (one page)
+    // stays one draw.
+    int shared = -1;
+    for (const auto& entry : outline_pages)
+        if (fill_pages.count(entry.first)) shared = entry.first;
+    for (auto& [page, surface] : outline_pages)
+        if (page != shared) add_surface(page, std::move(surface));
+    if (shared >= 0) {
+        Mesh::Surface both = std::move(outline_pages[shared]);
+        append_quads(both, fill_pages[shared]);
+        add_surface(shared, std::move(both));
     }
+    for (auto& [page, surface] : fill_pages)
+        if (page != shared) add_surface(page, std::move(surface));
     built.materials = std::move(materials);
     built.empty = built.mesh->surface_count() == 0;
 }

@@ -13,11 +13,12 @@ namespace engine {
 
 class Label3D;
 
-// Turns a Label3D into glyph quads: the outline surfaces (one per atlas page)
-// first, then the fill surfaces, so every letter covers every outline, in the
-// label's own units (pixel_size per font pixel, centred on the origin both ways,
-// facing +z). Rebuilt only when the text layout or colours change; entries go
-// with their labels.
+// Turns a Label3D into glyph quads in the label's own units (pixel_size per
+// font pixel, centred on the origin both ways, facing +z). Every outline quad
+// is drawn before every fill quad, whichever atlas pages they sit on (a
+// surface per page and pass; a page with both is one surface), so every
+// letter covers every outline. Rebuilt only when the text layout or colours
+// change; entries go with their labels.
 class LabelBuilder {
 public:
     struct Built {
