@@ -1,5 +1,6 @@
 #include "engine/render/label_builder.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/resource/font.hpp"
@@ -44,6 +45,16 @@ void add_quad(Mesh::Surface& s, const AtlasGlyph& g, float x, float y, float uni
     s.indices.insert(s.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
 }
 
+// Appends the quads of `from` after those of `to`, so they draw later.
+void append_quads(Mesh::Surface& to, const Mesh::Surface& from) {
+    const uint32_t offset = uint32_t(to.positions.size());
+    to.positions.insert(to.positions.end(), from.positions.begin(), from.positions.end());
+    to.normals.insert(to.normals.end(), from.normals.begin(), from.normals.end());
+    to.uvs.insert(to.uvs.end(), from.uvs.begin(), from.uvs.end());
+    to.colors.insert(to.colors.end(), from.colors.begin(), from.colors.end());
+    for (uint32_t i : from.indices) to.indices.push_back(i + offset);
+}
+
 }  // namespace
 
 void LabelBuilder::_layout(const Label3D& label, Built& built) {
@@ -63,8 +74,11 @@ void LabelBuilder::_layout(const Label3D& label, Built& built) {
     glm::vec4 fill = label.modulate().to_vec4();
     glm::vec4 outline = label.outline_modulate().to_vec4();
 
-    // Page -> (outline quads, fill quads), so the fill is drawn after.
-    std::map<int, std::pair<Mesh::Surface, Mesh::Surface>> pages;
+    // Outline quads and fill quads per atlas page. A label's glyphs can sit
+    // on different pages (an old fill raster, a fresh outline one), so every
+    // outline surface goes before every fill surface: no outline ever lands
+    // on a letter drawn earlier.
+    std::map<int, Mesh::Surface> outline_pages, fill_pages;
     FontAtlas& atlas = FontAtlas::get();
     for (size_t li = 0; li < shaped.size(); ++li) {
         const TextLine& line = shaped[li];
@@ -86,28 +100,26 @@ void LabelBuilder::_layout(const Label3D& label, Built& built) {
             if (label.outline_size() > 0 && outline.w > 0.0f) {
                 const AtlasGlyph& o = atlas.glyph(g.face, g.glyph, label.outline_size());
                 if (o.page >= 0)
-                    add_quad(pages[o.page].first, o, pen_x + o.offset.x, pen_y + o.offset.y, unit, outline);
+                    add_quad(outline_pages[o.page], o, pen_x + o.offset.x, pen_y + o.offset.y, unit, outline);
             }
             const AtlasGlyph& f = atlas.glyph(g.face, g.glyph, 0);
             if (f.page >= 0)
-                add_quad(pages[f.page].second, f, pen_x + f.offset.x, pen_y + f.offset.y, unit, fill);
+                add_quad(fill_pages[f.page], f, pen_x + f.offset.x, pen_y + f.offset.y, unit, fill);
         }
     }
 
     built.mesh = Mesh::create();
-    std::vector<std::shared_ptr<Material>> materials;
-    for (auto& [page, quads] : pages) {
-        Mesh::Surface s = std::move(quads.first);
-        Mesh::Surface& f = quads.second;
-        uint32_t offset = uint32_t(s.positions.size());
-        s.positions.insert(s.positions.end(), f.positions.begin(), f.positions.end());
-        s.normals.insert(s.normals.end(), f.normals.begin(), f.normals.end());
-        s.uvs.insert(s.uvs.end(), f.uvs.begin(), f.uvs.end());
-        s.colors.insert(s.colors.end(), f.colors.begin(), f.colors.end());
-        for (uint32_t i : f.indices) s.indices.push_back(i + offset);
-        // Keep the materials across rebuilds: a text change should not mean new programs.
-        size_t index = materials.size();
-        std::shared_ptr<Material> m = index < built.materials.size() ? built.materials[index] : nullptr;
+    // One material per page, shared by its outline and fill surfaces.
+    std::map<int, std::shared_ptr<Material>> page_materials;
+    // Keep the materials across rebuilds: a text change should not mean new programs.
+    std::vector<std::shared_ptr<Material>> spare;
+    for (const auto& m : built.materials)
+        if (std::find(spare.begin(), spare.end(), m) == spare.end()) spare.push_back(m);
+    size_t reused = 0;
+    auto material_for = [&](int page) {
+        std::shared_ptr<Material>& m = page_materials[page];
+        if (m) return m;
+        m = reused < spare.size() ? spare[reused++] : nullptr;
         if (!m) {
             m = Material::create(Material::Kind::UNSHADED);
             m->set_vertex_colors(true);
@@ -116,10 +128,30 @@ void LabelBuilder::_layout(const Label3D& label, Built& built) {
             m->set_receive_shadows(false);
         }
         if (m->albedo_texture() != atlas.page(page)) m->set_albedo_texture(atlas.page(page));
-        s.material = m;
-        built.mesh->add_surface(std::move(s));
+        return m;
+    };
+    std::vector<std::shared_ptr<Material>> materials;
+    auto add_surface = [&](int page, Mesh::Surface surface) {
+        std::shared_ptr<Material> m = material_for(page);
+        surface.material = m;
+        built.mesh->add_surface(std::move(surface));
         materials.push_back(m);
+    };
+    // A page holding both outlines and fills goes last among the outlines
+    // and first among the fills, as one surface: the usual label (one page)
+    // stays one draw.
+    int shared = -1;
+    for (const auto& entry : outline_pages)
+        if (fill_pages.count(entry.first)) shared = entry.first;
+    for (auto& [page, surface] : outline_pages)
+        if (page != shared) add_surface(page, std::move(surface));
+    if (shared >= 0) {
+        Mesh::Surface both = std::move(outline_pages[shared]);
+        append_quads(both, fill_pages[shared]);
+        add_surface(shared, std::move(both));
     }
+    for (auto& [page, surface] : fill_pages)
+        if (page != shared) add_surface(page, std::move(surface));
     built.materials = std::move(materials);
     built.empty = built.mesh->surface_count() == 0;
 }

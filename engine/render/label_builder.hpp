@@ -13,16 +13,18 @@ namespace engine {
 
 class Label3D;
 
-// Turns a Label3D into glyph quads: one surface per atlas page, the outline
-// quads first so the fill covers them within the same draw, in the label's
-// own units (pixel_size per font pixel, centred on the origin both ways,
-// facing +z). Rebuilt only when the text layout or colours change; entries go
-// with their labels.
+// Turns a Label3D into glyph quads in the label's own units (pixel_size per
+// font pixel, centred on the origin both ways, facing +z). Every outline quad
+// is drawn before every fill quad, whichever atlas pages they sit on (a
+// surface per page and pass; a page with both is one surface), so every
+// letter covers every outline. Rebuilt only when the text layout or colours
+// change; entries go with their labels.
 class LabelBuilder {
 public:
     struct Built {
         std::shared_ptr<Mesh> mesh;
-        // One per surface: the page texture with the label's switches.
+        // One per surface (a page's outline and fill share one): the page
+        // texture with the label's switches.
         std::vector<std::shared_ptr<Material>> materials;
         // Also written when the text is blank, so an empty label costs nothing.
         bool empty = true;

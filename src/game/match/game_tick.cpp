@@ -82,6 +82,9 @@ void Game::_phase_step() {
             break;
         case SERVING:
             _hold_ball_at_server();
+            // The intro holds the serve and everything that waits for it:
+            // a card round or an entry opens once the picture is the match.
+            if (_intro != nullptr) break;
             if (king && _king_time_is_up() && !king->golden_point && !king->shootout) {
                 _king_time_up();
             } else if (king && _king_something_due()) {

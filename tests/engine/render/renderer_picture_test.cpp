@@ -17,6 +17,9 @@
 #include "engine/render/renderer.hpp"
 #include "engine/render/shader_library.hpp"
 #include "engine/resource/environment.hpp"
+#include "engine/resource/font.hpp"
+#include "engine/resource/font_atlas.hpp"
+#include "engine/resource/font_files.hpp"
 #include "engine/resource/material.hpp"
 #include "engine/resource/multi_mesh.hpp"
 #include "engine/resource/primitive_meshes.hpp"
@@ -316,6 +319,55 @@ TEST_F(RendererPicture, LabelOutlineIsDrawnUnderTheText) {
     EXPECT_TRUE(seen_white);
     EXPECT_TRUE(ink_before);
     EXPECT_TRUE(ink_after);
+}
+
+TEST_F(RendererPicture, EveryLetterCoversTheOutlinesOfItsNeighbours) {
+    // Name tags and bench lines: thick outlines on letters close together.
+    // A letter's fill can sit on an older atlas page than the outlines drawn
+    // around it (the page filled up between the two rasters); no outline may
+    // cover a letter, whatever page each raster lives on.
+    struct Case {
+        const char* text;
+        int outline;  // one per case, so its outline rasters are made here
+    };
+    const Case cases[] = {{"CPU 3", 13}, {"CPU 12", 15}, {"FORA 0:17", 11}};
+    constexpr int SIZE = 32;
+    constexpr int WEIGHT = 600;
+    camera->set_position(glm::vec3(0.0f, 0.0f, 3.0f));
+    FontAtlas& atlas = FontAtlas::get();
+    const Font font(FontFiles::ui_font(), WEIGHT);
+    const Font filler(FontFiles::ui_font(), 300);
+    for (const Case& c : cases) {
+        // The fills first, then enough big rasters that the outlines open a new page.
+        for (const ShapedGlyph& g : font.shape(std::string_view(c.text), SIZE).glyphs)
+            atlas.glyph(g.face, g.glyph, 0);
+        const int pages = atlas.page_count();
+        for (uint32_t id = 1; atlas.page_count() == pages && id < 4000; ++id)
+            atlas.glyph(filler.face(150), id, 0);
+        ASSERT_GT(atlas.page_count(), pages);
+
+        auto* label = world->make_child<Label3D>();
+        label->set_text(c.text);
+        label->set_font(font);
+        label->set_font_size(SIZE);
+        label->set_outline_size(c.outline);
+        label->set_outline_modulate(INK);
+        label->set_pixel_size(0.025f);
+        label->set_no_depth_test(true);
+        const Image outlined = frame(std::string("label_close_") + std::to_string(c.outline));
+        label->set_outline_size(0);
+        const Image& plain = frame(std::string("label_close_plain_") + std::to_string(c.outline));
+        int letter = 0, covered = 0;
+        for (int y = 0; y < HEIGHT; ++y)
+            for (int x = 0; x < WIDTH; ++x) {
+                if (luminance(plain.get_pixel(x, y)) < 200.0f) continue;
+                ++letter;
+                covered += luminance(outlined.get_pixel(x, y)) < 120.0f ? 1 : 0;
+            }
+        EXPECT_GT(letter, 400) << c.text;
+        EXPECT_LE(covered, letter / 100) << c.text << ": letter pixels under an outline";
+        world->remove_child(label);
+    }
 }
 
 TEST_F(RendererPicture, PrintedTextSortsAgainstOpaqueBodies) {

@@ -16,6 +16,7 @@
 #include "src/game/king/cards/king_cards.hpp"
 #include "src/game/match/feel.hpp"
 #include "src/game/presentation/hud.hpp"
+#include "src/game/presentation/intro.hpp"
 #include "tests/game/match/game_test_util.hpp"
 
 namespace tarku {
@@ -163,6 +164,26 @@ TEST(CardRound, TheTestSwitchForcesCardsOnlyWithTwoNames) {
         EXPECT_EQ(m.game->force_cards, c.forced);
         EXPECT_EQ(m.game->king->card_at, c.early ? 0 : scheduled);
     }
+}
+
+TEST(CardRound, AForcedRoundWaitsForTheIntroToEnd) {
+    // The switch makes the round due at the first serve wait, which the
+    // intro holds: the vote must not count down behind it.
+    CardRound r("estrela,escudo");
+    r.g._open_intro();
+    ASSERT_NE(r.g._intro, nullptr);
+    r.m.steps(10 * 60);
+    EXPECT_EQ(r.g.phase, Game::SERVING);
+    EXPECT_FALSE(r.was_sent("cards"));
+    EXPECT_FALSE(r.g.king->cards_drawn);
+    EXPECT_EQ(r.g.king->ticks, 0) << "the clock stands too";
+
+    r.g._intro->skip();
+    EXPECT_EQ(r.g._intro, nullptr);
+    ASSERT_TRUE(r.start());
+    EXPECT_LE(r.round_tick(), 1);
+    ASSERT_TRUE(r.was_sent("cards"));
+    EXPECT_EQ(r.named("cards").front()->args[0][0][0], "estrela");
 }
 
 // --- instant cards ------------------------------------------------------------------------

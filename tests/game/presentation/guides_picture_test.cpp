@@ -184,7 +184,9 @@ TEST_F(OverlayPicture, StatisticsCard) {
     for (int i = 0; i < 20; ++i) _app->tree().frame(0.1);
     frame("guides_stats_card");
     // The card's paper starts 184 px down, centred; above it the dark backdrop.
-    const glm::u8vec4 paper = _picture.get_pixel(WIDTH / 2 - 300, 300);
+    const engine::Rect2 card = panel->card()->global_rect();
+    EXPECT_FLOAT_EQ(card.position.y, StatsPanel::CARD_TOP);
+    const glm::u8vec4 paper = _picture.get_pixel(int(card.position.x) + 12, 300);
     EXPECT_GT(int(paper.x) + int(paper.y) + int(paper.z), 500);
     const glm::u8vec4 above = _picture.get_pixel(WIDTH / 2, 170);
     EXPECT_LT(int(above.x) + int(above.y) + int(above.z), 200);

@@ -7,7 +7,9 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/label.hpp"
+#include "engine/ui/ui_root.hpp"
 #include "src/game/match/game.hpp"
+#include "src/game/presentation/hud.hpp"
 
 namespace tarku {
 namespace {
@@ -29,8 +31,8 @@ protected:
         stats.reset(4);
     }
     void show(const std::array<int, 2>& result, int local_id = 0, const std::string& heading = "") {
-        panel->show_stats(NAMES, COLORS, {"Ana", "Bia", "Caio", "Duda"}, {0, 0, 1, 1}, stats, result, local_id,
-                          heading);
+        panel->show_stats(NAMES, COLORS, {"Ana", "Bia", "Caio", "Duda"}, {0, 0, 1, 1}, stats, result,
+                          local_id, heading);
     }
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
@@ -110,7 +112,8 @@ TEST_F(StatsPanelTest, LevelMathsOfThePassBox) {
         int level;
         int bar;
     };
-    const Case cases[] = {{0, 0, 0}, {600, 0, 600}, {900, 1, 100}, {40 * 800, 40, 800}, {50 * 800 + 3, 40, 800}};
+    const Case cases[] = {
+        {0, 0, 0}, {600, 0, 600}, {900, 1, 100}, {40 * 800, 40, 800}, {50 * 800 + 3, 40, 800}};
     for (const Case& c : cases) {
         const StatsPanel::PassLevel got = StatsPanel::level_of(c.total, 800, 40);
         EXPECT_EQ(got.level, c.level) << c.total;
@@ -122,7 +125,10 @@ TEST_F(StatsPanelTest, PassBoxCountsUpFromTheTotalBeforeTheMatch) {
     panel->show_pass(Json{{"xp", 900}});
     EXPECT_EQ(panel->pass_box(), nullptr) << "no card yet";
     show({2, 0});
-    panel->show_pass(Json{{"ganhou_xp", 300}, {"xp", 900}, {"xp_nivel", 800}, {"niveis", 40},
+    panel->show_pass(Json{{"ganhou_xp", 300},
+                          {"xp", 900},
+                          {"xp_nivel", 800},
+                          {"niveis", 40},
                           {"missoes_feitas", Json::array({Json{{"texto", "Faça 3 aces"}, {"xp", 150}}})}});
     ASSERT_NE(panel->pass_box(), nullptr);
     EXPECT_EQ(panel->level_text(), "PASSE · Nível 0");
@@ -171,14 +177,16 @@ TEST_F(StatsPanelTest, PassReportValuesAreCheckedOneByOne) {
     const Case cases[] = {
         {"empty", Json::object(), 0, 800, 40, 0, 0},
         {"not an object", Json::array({1, 2}), 0, 800, 40, 0, 0},
-        {"mistyped", Json{{"ganhou_xp", "300"}, {"xp_nivel", true}, {"niveis", Json::array()}, {"xp", nullptr}}, 0,
-         800, 40, 0, 0},
+        {"mistyped",
+         Json{{"ganhou_xp", "300"}, {"xp_nivel", true}, {"niveis", Json::array()}, {"xp", nullptr}}, 0, 800,
+         40, 0, 0},
         {"not finite", Json{{"ganhou_xp", nan}, {"xp", nan}}, 0, 800, 40, 0, 0},
-        {"clamped", Json{{"ganhou_xp", -5}, {"xp_nivel", 0}, {"niveis", 1e12}, {"xp", 2e15}}, 0, 1, 1000000000,
-         1000000000, 0},
+        {"clamped", Json{{"ganhou_xp", -5}, {"xp_nivel", 0}, {"niveis", 1e12}, {"xp", 2e15}}, 0, 1,
+         1000000000, 1000000000, 0},
         {"missions filtered",
-         Json{{"missoes_feitas", Json::array({Json{{"texto", "ok"}, {"xp", 5}}, Json{{"texto", 3}, {"xp", 5}},
-                                              Json{{"texto", "sem xp"}}, "texto", Json{{"texto", "x"}, {"xp", "5"}}})}},
+         Json{{"missoes_feitas",
+               Json::array({Json{{"texto", "ok"}, {"xp", 5}}, Json{{"texto", 3}, {"xp", 5}},
+                            Json{{"texto", "sem xp"}}, "texto", Json{{"texto", "x"}, {"xp", "5"}}})}},
          0, 800, 40, 0, 1},
     };
     for (const Case& c : cases) {
@@ -197,6 +205,61 @@ TEST_F(StatsPanelTest, AStartTotalBelowZeroShowsZero) {
     panel->show_pass(Json{{"ganhou_xp", 500}, {"xp", 100}});
     EXPECT_EQ(panel->shown_xp(), 0);
     EXPECT_EQ(panel->level_text(), "PASSE · Nível 0");
+}
+
+TEST_F(StatsPanelTest, EveryCardFitsAboveTheHudLinesAtEveryTeamSize) {
+    // Six a side lists twelve rows (King's grown teams and its bench too);
+    // a final card also takes the pass box with its missions.
+    const glm::vec2 window(1280.0f, 720.0f);
+    engine::UiRoot::of(tree).set_viewport_size(window);
+    const Json report{{"ganhou_xp", 140},
+                      {"xp", 900},
+                      {"missoes_feitas", Json::array({Json{{"texto", "Faça 3 aces"}, {"xp", 150}},
+                                                      Json{{"texto", "Jogue 2 partidas"}, {"xp", 100}}})}};
+    struct Case {
+        int team_size;
+        const char* heading;  // a halftime card; none: a final card with the pass box
+    };
+    const Case cases[] = {{1, ""},
+                          {2, ""},
+                          {3, ""},
+                          {4, ""},
+                          {5, ""},
+                          {6, ""},
+                          {2, "Intervalo  ·  Azul 10 x 8 Vermelho"},
+                          {4, "Intervalo  ·  Azul 10 x 8 Vermelho"},
+                          {6, "Intervalo  ·  Azul 10 x 8 Vermelho"}};
+    const float hud_lines_top = window.y - Hud::HINT_TOP_ABOVE_BOTTOM;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.team_size) + " a side " + (*c.heading ? "halftime" : "final"));
+        std::vector<std::string> names;
+        std::vector<int> teams;
+        stats.reset(2 * c.team_size);
+        for (int pid = 0; pid < 2 * c.team_size; ++pid) {
+            names.push_back("CPU " + std::to_string(pid + 1));
+            teams.push_back(pid < c.team_size ? 0 : 1);
+            stats.players[size_t(pid)] = MatchStats::Row{10 + pid, 8, 3, 2, 4, 30 + pid};
+        }
+        panel->show_stats(NAMES, COLORS, names, teams, stats, {25, 23}, 0, c.heading);
+        if (!*c.heading) panel->show_pass(report);
+        tree.frame(0.0);
+        engine::UiRoot::of(tree).update_layout();
+
+        const engine::Rect2 card = panel->card()->global_rect();
+        EXPECT_FLOAT_EQ(card.position.y, StatsPanel::CARD_TOP);
+        EXPECT_GE(card.position.x, 0.0f);
+        EXPECT_LE(card.position.x + card.size.x, window.x);
+        EXPECT_LE(card.position.y + card.size.y, hud_lines_top);
+        if (!*c.heading) {
+            const engine::Rect2 pass = panel->pass_box()->global_rect();
+            EXPECT_GT(pass.size.y, 0.0f);
+            EXPECT_LE(pass.position.y + pass.size.y, card.position.y + card.size.y);
+        }
+        // Small teams keep the card's designed sizes; only tall cards tighten.
+        if (c.team_size <= 2) {
+            EXPECT_FLOAT_EQ(panel->text_scale(), 1.0f);
+        }
+    }
 }
 
 TEST_F(StatsPanelTest, MarkupInNamesAndMissionsStaysPlainText) {
