@@ -4,6 +4,8 @@
 // what the player sees, and the dressing room's 3D view is rendered at the
 // pixels its box covers. At 1280 x 720 the scaled interface is the unscaled
 // one, pixel for pixel. Pictures go to scale_pictures/ for a human look.
+// A program of its own: the scaled glyph sizes it adds to the process-wide
+// atlas would change the draw-call counts other picture tests measure.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
