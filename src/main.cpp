@@ -18,6 +18,7 @@
 #include "src/shop/client/passe.hpp"
 #include "src/shop/client/shop.hpp"
 #include "src/ui/main_menu.hpp"
+#include "src/ui/ui_theme.hpp"
 
 namespace {
 
@@ -98,7 +99,7 @@ int run_room_host() {
 int main(int argc, char** argv) {
     engine::CommandLine::set(argc, argv);
     if (engine::CommandLine::has("--server")) return run_room_host();
-    engine::App app(engine::AppOptions{});
+    engine::App app(engine::AppOptions{.fit_display = true});
     engine::CanvasRenderer canvas;
     if (app.has_display()) {
         engine::Renderer::get().attach(app);
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
             engine::log_info("Renderização por software: sem suavização de bordas");
         }
     }
-    engine::UiRoot::attach(app);
+    engine::UiRoot::attach(app).set_design_size(tarku::UiTheme::DESIGN_SIZE);
     app.tree().services()->make_child<tarku::Net>();
     app.tree().services()->make_child<tarku::Settings>();
     app.tree().services()->make_child<tarku::Shop>();

@@ -6,7 +6,9 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/audio/audio_server.hpp"
@@ -45,6 +47,24 @@ void pin_gl_driver() {
 }  // namespace
 
 App* App::get() { return g_app; }
+
+glm::ivec4 App::fit_window(glm::ivec2 wanted, glm::ivec4 usable) {
+    glm::ivec2 room(usable.z, usable.w);
+    if (wanted.x <= 0 || wanted.y <= 0 || room.x <= 0 || room.y <= 0)
+        return {usable.x, usable.y, std::max(wanted.x, 1), std::max(wanted.y, 1)};
+    glm::ivec2 size = wanted;
+    if (size.x > room.x || size.y > room.y) {
+        // Whichever side runs out first sets the size; the other keeps the shape.
+        const int64_t w = wanted.x, h = wanted.y;
+        if (int64_t(room.y) * w <= int64_t(room.x) * h)
+            size = glm::ivec2(int((w * room.y + h / 2) / h), room.y);
+        else
+            size = glm::ivec2(room.x, int((h * room.x + w / 2) / w));
+        size = glm::clamp(size, glm::ivec2(1), room);
+    }
+    glm::ivec2 at = glm::ivec2(usable.x, usable.y) + (room - size) / 2;
+    return {at.x, at.y, size.x, size.y};
+}
 
 App::App(AppOptions options) : _options(std::move(options)), _loop(_tree) {
     g_app = this;
@@ -91,12 +111,16 @@ bool App::_open_display() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    _window = SDL_CreateWindow(_options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               _options.width, _options.height, flags);
+    glm::ivec4 frame(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, _options.width, _options.height);
+    SDL_Rect usable;
+    if (_options.fit_display && SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        frame = fit_window({_options.width, _options.height}, {usable.x, usable.y, usable.w, usable.h});
+    _window = SDL_CreateWindow(_options.title.c_str(), frame.x, frame.y, frame.z, frame.w, flags);
     if (!_window) {
         log_warn(std::string("SDL window: ") + SDL_GetError());
         return false;
     }
+    if (_options.fit_display) _fit_frame_to_display();
     _gl = SDL_GL_CreateContext(_window);
     if (!_gl) {
         log_warn(std::string("OpenGL 3.3: ") + SDL_GetError());
@@ -107,6 +131,23 @@ bool App::_open_display() {
     SDL_GL_SetSwapInterval(_options.vsync ? 1 : 0);
     pin_gl_driver();
     return true;
+}
+
+// The title bar and borders come on top of the window's size, and the
+// window manager tells them only once the window is up: shrink again if the
+// whole frame would not fit the usable area.
+void App::_fit_frame_to_display() {
+    SDL_PumpEvents();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_Rect usable;
+    if (SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) != 0 ||
+        SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(_window), &usable) != 0)
+        return;
+    if (top + left + bottom + right <= 0) return;
+    glm::ivec4 room(usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom);
+    glm::ivec4 frame = fit_window(window_size(), room);
+    SDL_SetWindowSize(_window, frame.z, frame.w);
+    SDL_SetWindowPosition(_window, frame.x, frame.y);
 }
 
 void App::_start_devices() {

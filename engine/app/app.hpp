@@ -23,6 +23,9 @@ struct AppOptions {
     bool headless = false;  // never open a window (the room host, tools)
     bool vsync = true;
     int msaa = 4;
+    // Shrinks the window, keeping its shape, to fit the display's usable area
+    // (the screen less task bars) and centres it there.
+    bool fit_display = false;
 };
 
 // The process's application: a scene tree on the core frame loop, with a
@@ -35,6 +38,10 @@ public:
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
+
+    // A window of `wanted` size placed in `usable` (x, y, w, h): as it is
+    // when it fits, else shrunk keeping its shape; centred. Returns x, y, w, h.
+    static glm::ivec4 fit_window(glm::ivec2 wanted, glm::ivec4 usable);
 
     // The running application, or null (tests build trees without one).
     static App* get();
@@ -64,6 +71,7 @@ public:
 
 private:
     bool _open_display();
+    void _fit_frame_to_display();
     void _poll_events();
     void _present();
     void _start_devices();

@@ -332,11 +332,13 @@ void CanvasRenderer::draw(SceneTree& tree, glm::vec2 ui_size, glm::ivec2 drawabl
     draw(UiRoot::of(tree), ui_size, drawable);
 }
 
-void CanvasRenderer::draw(UiRoot& ui, glm::vec2 ui_size, glm::ivec2 drawable) {
-    ui.set_viewport_size(ui_size);
+void CanvasRenderer::draw(UiRoot& ui, glm::vec2 window_size, glm::ivec2 drawable) {
+    if (window_size.x <= 0.0f || window_size.y <= 0.0f) return;
+    ui.set_window_size(window_size, float(drawable.y) / window_size.y);
     DrawList list;
+    list.set_pixel_scale(ui.pixel_scale());
     ui.collect(list);
-    render(list, ui_size, drawable);
+    render(list, ui.viewport_size(), drawable);
 }
 
 void CanvasRenderer::render(const DrawList& list, glm::vec2 ui_size, glm::ivec2 drawable) {

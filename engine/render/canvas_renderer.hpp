@@ -33,11 +33,11 @@ public:
     // Draws the app tree's interface after the 3D picture of every frame
     // (on the renderer's overlay signal). The canvas must outlive the app's frames.
     void attach(App& app);
-    // Lays out the tree's interface for a viewport of `ui_size` (window
-    // pixels, what mouse positions are in) and draws it into the bound
-    // framebuffer of `drawable` pixels.
-    void draw(SceneTree& tree, glm::vec2 ui_size, glm::ivec2 drawable);
-    void draw(UiRoot& ui, glm::vec2 ui_size, glm::ivec2 drawable);
+    // Lays out the tree's interface for a window of `window_size` (the units
+    // mouse positions are in; the interface scales to it when it has a design
+    // size) and draws it into the bound framebuffer of `drawable` pixels.
+    void draw(SceneTree& tree, glm::vec2 window_size, glm::ivec2 drawable);
+    void draw(UiRoot& ui, glm::vec2 window_size, glm::ivec2 drawable);
     // Draws recorded commands (`ui_size` units onto `drawable` pixels).
     void render(const DrawList& list, glm::vec2 ui_size, glm::ivec2 drawable);
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/common.hpp>
+
 #include "engine/resource/font_atlas.hpp"
+#include "engine/resource/font_cache.hpp"
 
 namespace engine {
 
@@ -95,6 +98,7 @@ void DrawList::texture(const std::shared_ptr<Texture>& tex, const Rect2& r, cons
 
 void DrawList::glyphs(const TextLine& line, glm::vec2 baseline, const Color& color, int outline) {
     if (color.a <= 0.0f) return;
+    if (_pixel_scale != 1.0f) return _scaled_glyphs(line, baseline, color, outline);
     FontAtlas& atlas = FontAtlas::get();
     // Whole-pixel baselines keep the rasters crisp.
     glm::vec2 origin(std::round(baseline.x), std::round(baseline.y));
@@ -105,6 +109,45 @@ void DrawList::glyphs(const TextLine& line, glm::vec2 baseline, const Color& col
         DrawCommand& c = _add(DrawCommand::Kind::TEXTURE);
         c.texture = atlas.page(a.page);
         c.rect = Rect2(at, a.size);
+        c.uv0 = a.uv0;
+        c.uv1 = a.uv1;
+        c.color = _tint(color);
+        c.glyph = true;
+    }
+}
+
+// The same glyphs from faces of the scaled pixel size, placed in drawable
+// pixels and recorded back in units. The pen positions keep the unscaled
+// shaping, so the text takes exactly the room its layout gave it.
+void DrawList::_scaled_glyphs(const TextLine& line, glm::vec2 baseline, const Color& color, int outline) {
+    FontAtlas& atlas = FontAtlas::get();
+    const float s = _pixel_scale;
+    const int grown = outline > 0 ? std::max(1, int(std::lround(float(outline) * s))) : 0;
+    // Whole drawable pixels for the baseline; where the transform only moves,
+    // snapped where it lands on the screen.
+    bool moves_only = _transform[0][0] == 1.0f && _transform[1][1] == 1.0f && _transform[0][1] == 0.0f &&
+                      _transform[1][0] == 0.0f;
+    glm::vec2 origin = glm::round(baseline * s);
+    if (moves_only) {
+        glm::vec2 shift = glm::vec2(_transform[2]) * s;
+        origin = glm::round(baseline * s + shift) - shift;
+    }
+    const FontFace* unscaled = nullptr;
+    FontFace* scaled = nullptr;
+    for (const ShapedGlyph& g : line.glyphs) {
+        if (!g.face) continue;
+        if (g.face != unscaled) {
+            unscaled = g.face;
+            int size = std::max(1, int(std::lround(float(g.face->size()) * s)));
+            scaled = FontCache::get().face(g.face->path(), g.face->weight(), size);
+        }
+        if (!scaled) continue;
+        const AtlasGlyph& a = atlas.glyph(scaled, g.glyph, grown);
+        if (a.page < 0) continue;
+        glm::vec2 at = origin + glm::round(glm::vec2(g.x, g.y) * s) + a.offset;
+        DrawCommand& c = _add(DrawCommand::Kind::TEXTURE);
+        c.texture = atlas.page(a.page);
+        c.rect = Rect2(at / s, a.size / s);
         c.uv0 = a.uv0;
         c.uv1 = a.uv1;
         c.color = _tint(color);

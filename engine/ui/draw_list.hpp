@@ -67,6 +67,10 @@ public:
     const glm::mat3& transform() const { return _transform; }
     void set_modulate(const Color& m) { _modulate = m; }
     const Color& modulate() const { return _modulate; }
+    // Drawable pixels per unit of what is recorded: glyphs are rasterised at
+    // their size times this, so scaled text stays sharp instead of stretched.
+    void set_pixel_scale(float scale) { _pixel_scale = scale > 0.0f ? scale : 1.0f; }
+    float pixel_scale() const { return _pixel_scale; }
 
     void rect(const Rect2& r, const Color& color, bool filled = true, float width = 1.0f);
     void box(const Rect2& r, const Color& fill, const glm::vec4& radii,
@@ -102,11 +106,13 @@ public:
 
 private:
     DrawCommand& _add(DrawCommand::Kind kind);
+    void _scaled_glyphs(const TextLine& line, glm::vec2 baseline, const Color& color, int outline);
     Color _tint(const Color& c) const { return c * _modulate; }
 
     std::vector<DrawCommand> _commands;
     glm::mat3 _transform{1.0f};
     Color _modulate{1.0f, 1.0f, 1.0f, 1.0f};
+    float _pixel_scale = 1.0f;
 };
 
 }  // namespace engine

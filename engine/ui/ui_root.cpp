@@ -54,6 +54,42 @@ UiRoot::UiRoot() : Node(NODE_NAME) {
 
 UiRoot::~UiRoot() = default;
 
+// --- scaling to the window ---------------------------------------------------------------
+
+void UiRoot::set_viewport_size(glm::vec2 size) {
+    _window = size;
+    _design = glm::vec2(0.0f);
+    _pixel_ratio = 1.0f;
+    _rescale();
+}
+
+void UiRoot::set_design_size(glm::vec2 size) {
+    _design = glm::max(size, glm::vec2(0.0f));
+    _rescale();
+}
+
+void UiRoot::set_window_size(glm::vec2 window, float pixel_ratio) {
+    _window = window;
+    _pixel_ratio = pixel_ratio > 0.0f && std::isfinite(pixel_ratio) ? pixel_ratio : 1.0f;
+    _rescale();
+}
+
+void UiRoot::_rescale() {
+    _scale = 1.0f;
+    if (_design.x > 0.0f && _design.y > 0.0f && _window.x > 0.0f && _window.y > 0.0f)
+        _scale = std::min(_window.x / _design.x, _window.y / _design.y);
+    // Exactly the design size at scale 1: a window of that size shows what it always did.
+    _viewport = _scale == 1.0f ? _window : _window / _scale;
+}
+
+InputEvent UiRoot::to_viewport(const InputEvent& window_event) const {
+    InputEvent e = window_event;
+    if (_scale == 1.0f) return e;
+    e.position /= _scale;
+    e.relative /= _scale;
+    return e;
+}
+
 // --- the controls ---------------------------------------------------------------------
 
 void UiRoot::_gather(Node* node, int layer, std::vector<Top>& out) const {
@@ -277,7 +313,8 @@ bool UiRoot::_navigate(const InputEvent& e) {
     return _focus.get() != before;
 }
 
-bool UiRoot::input(const InputEvent& e) {
+bool UiRoot::input(const InputEvent& window_event) {
+    const InputEvent e = to_viewport(window_event);
     _track_modifiers(e);
     using K = InputEvent::Kind;
     bool handled = false;

@@ -41,8 +41,33 @@ public:
     UiRoot();
     ~UiRoot() override;
 
+    // The size the controls are laid out in. With a design size set it is
+    // the window divided by the content scale; without one, the window itself.
     glm::vec2 viewport_size() const { return _viewport; }
-    void set_viewport_size(glm::vec2 size) { _viewport = size; }
+    // Lays out in `size` units drawn one to one (tests and tools without a window).
+    void set_viewport_size(glm::vec2 size);
+
+    // --- scaling to the window ------------------------------------------------------
+    // The interface is laid out for `size` (e.g. 1280 x 720) and scaled
+    // uniformly so that it fits the window: the content scale is the smaller
+    // of width and height ratios, and the viewport grows along the other axis
+    // (a 4:3 window gets a taller viewport, an ultrawide one a wider one).
+    // A zero size turns scaling off.
+    void set_design_size(glm::vec2 size);
+    glm::vec2 design_size() const { return _design; }
+    // The window in its own units (what mouse and touch positions are in)
+    // and how many drawable pixels one of them covers (2 on a high-DPI screen).
+    void set_window_size(glm::vec2 window, float pixel_ratio = 1.0f);
+    glm::vec2 window_size() const { return _window; }
+    // Window units per viewport unit.
+    float content_scale() const { return _scale; }
+    // Drawable pixels per viewport unit: the size glyphs and rendered views
+    // are made at, so they stay sharp at any scale.
+    float pixel_scale() const { return _scale * _pixel_ratio; }
+    // An event of the input layer (window units) in viewport units, for
+    // listeners that take input before or beside the interface.
+    InputEvent to_viewport(const InputEvent& window_event) const;
+    glm::vec2 to_viewport(glm::vec2 window_point) const { return window_point / _scale; }
 
     // Places every control of the tree in the viewport.
     void update_layout();
@@ -50,8 +75,9 @@ public:
     void collect(DrawList& list);
 
     // --- input -----------------------------------------------------------------------
-    // Returns true when the interface used the event; false means it went
-    // on to `unhandled_input`.
+    // Events come in window units, as the input layer gives them; controls
+    // and `unhandled_input` get them in viewport units. Returns true when the
+    // interface used the event; false means it went on to `unhandled_input`.
     bool input(const InputEvent& event);
     // Typed text (UTF-8) for the focused control.
     void text_input(std::string_view utf8);
@@ -105,7 +131,13 @@ private:
     void _hide_tooltip();
     void _apply_cursor();
 
+    void _rescale();
+
     glm::vec2 _viewport{1280.0f, 720.0f};
+    glm::vec2 _window{1280.0f, 720.0f};
+    glm::vec2 _design{0.0f};
+    float _scale = 1.0f;
+    float _pixel_ratio = 1.0f;
     Ref<Control> _focus;
     Ref<Control> _hover;
     Ref<Control> _mouse_focus;  // the control a held button went down on

@@ -17,6 +17,7 @@
 #include "engine/scene/world_environment.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/hbox_container.hpp"
+#include "engine/ui/ui_root.hpp"
 #include "src/game/match/feel.hpp"
 #include "src/player/look.hpp"
 #include "src/player/player.hpp"
@@ -163,8 +164,12 @@ void LockerPreview::_place_camera() {
     _camera->look_at(glm::vec3(_cam_x, CAM_LOOK.y + rise * LOOK_RISE * Feel::K_V, 0.0f));
 }
 
+// The view is rendered at the pixels the box covers on the screen, so a
+// scaled interface gets a sharp figure, not a stretched one.
 void LockerPreview::_fit_viewport() {
-    glm::ivec2 want(std::max(1, int(std::lround(size().x))), std::max(1, int(std::lround(size().y))));
+    const engine::UiRoot* ui = ui_root();
+    const glm::vec2 pixels = size() * (ui ? ui->pixel_scale() : 1.0f);
+    glm::ivec2 want(std::max(1, int(std::lround(pixels.x))), std::max(1, int(std::lround(pixels.y))));
     if (want != _viewport->size()) _viewport->set_size(want);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/scroll_container.hpp"
+#include "engine/ui/ui_root.hpp"
 #include "src/game/input/input_setup.hpp"
 #include "src/game/sound/sfx.hpp"
 #include "src/settings/settings.hpp"
@@ -444,7 +445,9 @@ void SettingsPanel::_on_capture_mouse(const engine::InputEvent& event) {
     }
     if (event.mouse_button == engine::MOUSE_LEFT && event.pressed) {
         engine::Button* captured = bind_button(_capture->first, _capture->second);
-        if (!captured->global_rect().has_point(event.position)) {
+        const engine::UiRoot* ui = ui_root();
+        const glm::vec2 point = ui ? ui->to_viewport(event.position) : event.position;
+        if (!captured->global_rect().has_point(point)) {
             // Not consumed: the click also acts on whatever it hit.
             cancel_capture();
             return;

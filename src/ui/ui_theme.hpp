@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/math/color.hpp"
 #include "engine/resource/font.hpp"
 #include "engine/resource/texture.hpp"
@@ -29,6 +31,10 @@ public:
     static constexpr engine::Color BLUE = engine::Color(0.25f, 0.5f, 1.0f);
     static constexpr engine::Color RED = engine::Color(0.95f, 0.3f, 0.3f);
     static constexpr engine::Color ERROR = engine::Color::from_rgb24(0xd7263d);
+
+    // Every page, overlay and card is laid out for this window and scaled
+    // uniformly to the real one.
+    static constexpr glm::vec2 DESIGN_SIZE{1280.0f, 720.0f};
 
     static constexpr int DEFAULT_WEIGHT = 500;
     static constexpr int DEFAULT_FONT_SIZE = 22;

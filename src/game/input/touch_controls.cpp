@@ -62,7 +62,10 @@ TouchControls::~TouchControls() = default;
 
 void TouchControls::enter_tree() {
     _in_match = true;
-    engine::Input::get().event.connect(this, [this](const engine::InputEvent& e) { handle_event(e); });
+    // Fingers come in window units; the buttons sit in the interface's.
+    engine::Input::get().event.connect(this, [this](const engine::InputEvent& e) {
+        handle_event(tree() ? engine::UiRoot::of(*tree()).to_viewport(e) : e);
+    });
 }
 
 void TouchControls::exit_tree() {
