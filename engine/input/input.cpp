@@ -227,7 +227,7 @@ bool Input::is_action_pressed(std::string_view action) const {
 }
 
 // A press and release within one frame (a quick tap) still reads as just
-// pressed in that frame, so taps are never lost.
+// pressed in that frame, and in the first step after it, so taps are never lost.
 bool Input::is_action_just_pressed(std::string_view action) const {
     const ActionState* s = _state(action);
     if (!s) return false;
