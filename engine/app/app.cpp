@@ -72,6 +72,7 @@ App::App(AppOptions options) : _options(std::move(options)), _loop(_tree) {
     if (!_options.headless && !_open_display())
         print_error("tarku: nenhuma tela disponível; rodando sem janela");
     if (has_display()) _start_devices();
+    Input::get().follow_steps(_tree);
     _loop.before_frame = [this] { _poll_events(); };
     _loop.after_frame = [this] {
         _present();

@@ -61,6 +61,7 @@ void SceneTree::_run_pass(bool physics, double delta) {
 }
 
 void SceneTree::physics_step() {
+    physics_step_started.emit();
     double d = step_delta();
     _run_pass(true, d);
     ++_physics_frames;

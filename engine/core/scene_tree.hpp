@@ -71,8 +71,9 @@ public:
     bool quit_requested() const { return _quit; }
     int exit_code() const { return _exit_code; }
 
-    Signal<> process_frame;  // after each process pass
-    Signal<> physics_frame;  // after each fixed step
+    Signal<> process_frame;         // after each process pass
+    Signal<> physics_step_started;  // before each fixed step
+    Signal<> physics_frame;         // after each fixed step
     Signal<> scene_changed;
 
 private:

@@ -7,6 +7,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/math_util.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/input/sdl_input_translation.hpp"
 
 namespace engine {
@@ -55,6 +56,7 @@ bool Input::feed_sdl_event(const SDL_Event& sdl) {
     }
     std::optional<InputEvent> e = translate_sdl_event(sdl, device);
     if (!e) return false;
+    if (e->kind == InputEvent::Kind::MOUSE_WHEEL) e->position = _wheel_position();
     parse_event(*e);
     return true;
 }
@@ -79,6 +81,37 @@ void Input::end_frame() {
     ++_frame;
 }
 
+// --- fixed steps -----------------------------------------------------------------
+
+void Input::begin_step() {
+    _in_step = true;
+}
+
+void Input::end_step() {
+    if (!_in_step) return;  // a tree followed twice brackets each step once
+    _in_step = false;
+    for (auto& [name, s] : _states) {
+        s.step_saw_pressed = s.pressed || s.tap;
+        s.tap = false;
+    }
+    ++_steps;
+}
+
+void Input::follow_steps(SceneTree& tree) {
+    tree.physics_step_started.connect([this] { begin_step(); });
+    tree.physics_frame.connect([this] { end_step(); });
+}
+
+// A wheel turn comes without the pointer's position: it goes where the
+// pointer's own events left it, in the same window pixels as a click. Before
+// the first of them, SDL's pointer state stands in.
+glm::vec2 Input::_wheel_position() const {
+    if (_mouse_seen || !SDL_WasInit(SDL_INIT_VIDEO)) return _mouse_position;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    return glm::vec2(float(x), float(y));
+}
+
 void Input::_track_raw(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::KEY:
@@ -93,9 +126,11 @@ void Input::_track_raw(const InputEvent& e) {
             else
                 _mouse_buttons.erase(e.mouse_button);
             _mouse_position = e.position;
+            _mouse_seen = true;
             break;
         case InputEvent::Kind::MOUSE_MOTION:
             _mouse_position = e.position;
+            _mouse_seen = true;
             break;
         default:
             break;
@@ -143,8 +178,21 @@ void Input::_recompute(ActionState& s, float deadzone) {
     bool pressed = s.synthetic.has_value() || (held_raw > 0.0f && held_raw >= deadzone);
     s.raw_strength = std::max(held_raw, s.synthetic.value_or(0.0f));
     s.strength = std::max(beyond_deadzone(held_raw, deadzone), s.synthetic.value_or(0.0f));
-    if (pressed && !s.pressed) s.pressed_frame = _frame;
-    if (!pressed && s.pressed) s.released_frame = _frame;
+    if (pressed && !s.pressed) {
+        s.pressed_frame = _frame;
+        s.pressed_step = _steps;
+        s.peak_strength = 0.0f;
+        s.peak_raw_strength = 0.0f;
+    }
+    if (pressed) {
+        s.peak_strength = std::max(s.peak_strength, s.strength);
+        s.peak_raw_strength = std::max(s.peak_raw_strength, s.raw_strength);
+    }
+    if (!pressed && s.pressed) {
+        s.released_frame = _frame;
+        // Pressed and let go since the last step ended: the next step still gets it.
+        if (s.pressed_step == _steps) s.tap = true;
+    }
     s.pressed = pressed;
 }
 
@@ -169,31 +217,41 @@ Input::ActionState* Input::_fresh_state(std::string_view action, const InputMap:
 
 // --- queries -------------------------------------------------------------------
 
+bool Input::_pressed_now(const ActionState& s) const {
+    return s.pressed || (_in_step && s.tap);
+}
+
 bool Input::is_action_pressed(std::string_view action) const {
     const ActionState* s = _state(action);
-    return s && s->pressed;
+    return s && _pressed_now(*s);
 }
 
 // A press and release within one frame (a quick tap) still reads as just
-// pressed in that frame, so taps are never lost.
+// pressed in that frame, and in the first step after it, so taps are never lost.
 bool Input::is_action_just_pressed(std::string_view action) const {
     const ActionState* s = _state(action);
-    return s && s->pressed_frame == _frame;
+    if (!s) return false;
+    if (_in_step) return _pressed_now(*s) && s->pressed_step == _steps;
+    return s->pressed_frame == _frame;
 }
 
 bool Input::is_action_just_released(std::string_view action) const {
     const ActionState* s = _state(action);
-    return s && s->released_frame == _frame;
+    if (!s) return false;
+    if (_in_step) return !_pressed_now(*s) && s->step_saw_pressed;
+    return s->released_frame == _frame;
 }
 
 float Input::get_action_strength(std::string_view action) const {
     const ActionState* s = _state(action);
-    return s ? s->strength : 0.0f;
+    if (!s) return 0.0f;
+    return s->pressed || !_in_step || !s->tap ? s->strength : s->peak_strength;
 }
 
 float Input::get_action_raw_strength(std::string_view action) const {
     const ActionState* s = _state(action);
-    return s ? s->raw_strength : 0.0f;
+    if (!s) return 0.0f;
+    return s->pressed || !_in_step || !s->tap ? s->raw_strength : s->peak_raw_strength;
 }
 
 glm::vec2 Input::get_vector(std::string_view neg_x, std::string_view pos_x, std::string_view neg_y,
@@ -241,6 +299,7 @@ void Input::release_all() {
         s.held.clear();
         s.synthetic.reset();
         _recompute(s, a->deadzone);
+        s.tap = false;  // what was let go of here was never tapped
     }
 }
 

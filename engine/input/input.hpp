@@ -19,10 +19,19 @@ struct _SDL_GameController;
 
 namespace engine {
 
+class SceneTree;
+
 // The process-wide input state: the action map, what is held, synthetic
 // presses, gamepads by device number and the mouse capture. The app feeds it
 // every SDL event and calls end_frame() once per frame; "just pressed" and
 // "just released" hold from the event until that call.
+//
+// Inside a fixed step the action queries answer for the step instead: "just
+// pressed" is a press since the previous step ended, and a press that was
+// released again before any step saw it (a quick tap, or a frame that ran no
+// step) reads as pressed, with the strength it had, for one step, then as
+// just released in the step after. So a tap between two steps is never lost,
+// however frames and steps fall.
 class Input {
 public:
     static Input& get();
@@ -37,6 +46,15 @@ public:
     void parse_event(const InputEvent& event);
     void end_frame();
     int64_t frame() const { return _frame; }
+
+    // --- fixed steps --------------------------------------------------------------
+    // Brackets one fixed step; follow_steps() makes `tree` do it around each
+    // of its steps (the app's tree, and tests that step a tree of their own).
+    void begin_step();
+    void end_step();
+    bool in_step() const { return _in_step; }
+    int64_t steps() const { return _steps; }
+    void follow_steps(SceneTree& tree);
 
     // Every event, before the interface. A listener that consumes the event
     // (a key-capture page) calls set_event_handled(); `event` is then not
@@ -70,6 +88,7 @@ public:
     // --- raw state ----------------------------------------------------------
     bool is_physical_key_pressed(int scancode) const { return _keys.count(scancode) > 0; }
     bool is_mouse_button_pressed(int button) const { return _mouse_buttons.count(button) > 0; }
+    // Where the pointer's last event put it, in window pixels.
     glm::vec2 mouse_position() const { return _mouse_position; }
     // Forgets everything held (window focus lost, tests); the map stays.
     void release_all();
@@ -108,6 +127,14 @@ private:
         float raw_strength = 0.0f;
         int64_t pressed_frame = -1;
         int64_t released_frame = -1;
+        // The step view: when the press began (in steps ended), whether it
+        // ended again before a step saw it, the strength it reached, and
+        // what the last ended step saw.
+        int64_t pressed_step = -1;
+        bool tap = false;
+        float peak_strength = 0.0f;
+        float peak_raw_strength = 0.0f;
+        bool step_saw_pressed = false;
     };
     struct Pad {
         _SDL_GameController* controller = nullptr;
@@ -115,12 +142,14 @@ private:
     };
 
     const ActionState* _state(std::string_view action) const;
+    bool _pressed_now(const ActionState& s) const;
     ActionState* _fresh_state(std::string_view action, const InputMap::Action& a);
     void _update_actions(const InputEvent& event);
     static int _source_of(const InputBind& bind, const InputEvent& e);
     void _apply(ActionState& s, const InputBind& bind, int source, float raw, float deadzone);
     void _recompute(ActionState& s, float deadzone);
     void _track_raw(const InputEvent& event);
+    glm::vec2 _wheel_position() const;
     void _release_device(int device);
     void _pad_added(int joystick_index);
     void _pad_removed(int32_t instance);
@@ -131,8 +160,11 @@ private:
     std::set<int> _keys;
     std::set<int> _mouse_buttons;
     glm::vec2 _mouse_position{0.0f};
+    bool _mouse_seen = false;
     std::vector<Pad> _pads;  // index = device number
     int64_t _frame = 0;
+    int64_t _steps = 0;  // fixed steps ended
+    bool _in_step = false;
     bool _event_handled = false;
     bool _mouse_captured = false;
 };

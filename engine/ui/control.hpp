@@ -176,6 +176,9 @@ public:
     virtual bool has_point(glm::vec2 local) const {
         return Rect2(glm::vec2(0.0f), _rect.size).has_point(local);
     }
+    // Whether the control's own part drawn over its children (a scroll bar)
+    // lies at this local point: the mouse goes to it there, not to them.
+    virtual bool claims_point_over_children(glm::vec2 local) const { return false; }
 
     // Marks the event being delivered as used: it goes no further.
     void accept_event();

@@ -18,7 +18,8 @@ glm::vec2 ScrollContainer::get_minimum_size() const {
     glm::vec2 out(0.0f);
     for (int axis = 0; axis < 2; ++axis)
         if (_mode[axis] == ScrollMode::DISABLED) out[axis] = inner[axis];
-    if (_mode[1] == ScrollMode::SHOW_ALWAYS) out.x += _bar_width();
+    // Room for the bar beside the content, so nothing inside lies under it.
+    if (_bar_shown()) out.x += _bar_width();
     return out;
 }
 
@@ -86,6 +87,14 @@ void ScrollContainer::ensure_control_visible(Control* control) {
         else if (end > view[axis])
             _set_scroll(axis, _scroll[axis] + std::min(start, end - view[axis]));
     }
+}
+
+bool ScrollContainer::claims_point_over_children(glm::vec2 local) const {
+    return _bar_shown() && local.x >= size().x - _bar_width();
+}
+
+Rect2 ScrollContainer::bar_rect() const {
+    return _bar_shown() ? _bar_rect() : Rect2();
 }
 
 Rect2 ScrollContainer::_bar_rect() const {

@@ -34,6 +34,9 @@ public:
     void ensure_control_visible(Control* control);
 
     glm::vec2 get_minimum_size() const override;
+    bool claims_point_over_children(glm::vec2 local) const override;
+    // The vertical bar in local coordinates (empty size when hidden).
+    Rect2 bar_rect() const;
     void gui_input(const InputEvent& event) override;
     void draw_self(DrawList& list) override;
     void draw_over(DrawList& list) override;

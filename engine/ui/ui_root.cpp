@@ -175,13 +175,15 @@ Control* UiRoot::_find_at(Control* c, glm::vec2 point) const {
     glm::vec2 local = c->to_local(point);
     bool inside = c->has_point(local);
     if (c->clip_contents() && !inside) return nullptr;
+    bool takes_mouse = c->mouse_filter() != Control::MouseFilter::IGNORE;
+    if (inside && takes_mouse && c->claims_point_over_children(local)) return c;
     const auto& kids = c->children();
     for (size_t i = kids.size(); i-- > 0;) {
         auto* kid = dynamic_cast<Control*>(kids[i].get());
         if (!kid) continue;
         if (Control* hit = _find_at(kid, point)) return hit;
     }
-    if (inside && c->mouse_filter() != Control::MouseFilter::IGNORE) return c;
+    if (inside && takes_mouse) return c;
     return nullptr;
 }
 

@@ -132,15 +132,11 @@ bool Player::_held(std::string_view suffix) const {
     return engine::Input::get().is_action_pressed(_action_name(suffix));
 }
 
-// The input's "just pressed" lasts a whole frame, which may run several fixed
-// steps; a press counts for the first of them only.
+// Inside a step "just pressed" holds for the first step after the press only,
+// however many steps a frame runs.
 bool Player::_dive_pressed_this_step() {
     if (cpu) return cpu_dive;
-    auto& input = engine::Input::get();
-    if (!input.is_action_just_pressed(_action_name("dive"))) return false;
-    if (_dive_seen_frame == input.frame()) return false;
-    _dive_seen_frame = input.frame();
-    return true;
+    return engine::Input::get().is_action_just_pressed(_action_name("dive"));
 }
 
 glm::vec2 Player::get_aim() const {

@@ -257,7 +257,6 @@ private:
     float _slide_speed = 0.0f;
     int _dive_steps = 0;
     bool _dive_pressed = false;
-    int64_t _dive_seen_frame = -1;
     glm::vec3 _facing{1.0f, 0.0f, 0.0f};
     float _yaw = 0.0f;
     bool _was_on_floor = true;

@@ -149,6 +149,11 @@ std::shared_ptr<engine::Theme> UiTheme::make() {
     theme->set_stylebox("separator", "HSeparator", line);
     theme->set_constant("separation", "HSeparator", 18);
 
+    // The scroll bar: a pale track and a grabber that reads on the white cards.
+    theme->set_stylebox("scroll", "ScrollContainer", box(Color(0.88f, 0.91f, 0.98f), 4.0f));
+    theme->set_stylebox("grabber", "ScrollContainer", box(MUTED.with_alpha(0.8f), 4.0f));
+    theme->set_constant("scrollbar_width", "ScrollContainer", SCROLLBAR_WIDTH);
+
     theme->set_constant("separation", "VBoxContainer", 12);
     theme->set_constant("separation", "HBoxContainer", 10);
     return theme;

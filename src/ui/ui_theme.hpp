@@ -38,6 +38,7 @@ public:
 
     static constexpr int DEFAULT_WEIGHT = 500;
     static constexpr int DEFAULT_FONT_SIZE = 22;
+    static constexpr int SCROLLBAR_WIDTH = 8;
     static constexpr engine::Color COIN_GOLD = engine::Color::from_rgb24(0xffc928);
     static constexpr engine::Color GHOST = engine::Color(0.93f, 0.95f, 1.0f);
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/node.hpp"
@@ -32,6 +33,7 @@ protected:
         Court::setup(6);
         InputSetup::setup(InputSetup::default_binds(), false);
         engine::Input::get().release_all();
+        engine::Input::get().follow_steps(tree);
         auto* floor = tree.root()->make_child<engine::StaticBox>("Floor", glm::vec3(60.0f, 1.0f, 40.0f));
         floor->set_position(glm::vec3(0.0f, -0.5f, 0.0f));
         auto* wall = tree.root()->make_child<engine::StaticBox>("NetWall", glm::vec3(0.1f, 4.0f, 12.0f));
@@ -434,6 +436,60 @@ TEST_F(PlayerOnCourt, ServeFiresOnReleaseWithTheChargeOfTheHold) {
     EXPECT_TRUE(p->has_buffered_action());
     EXPECT_NEAR(p->action_charge, 1.0f / 3.0f, 0.01f);
 }
+
+// A key tapped so quickly that it is up again before the next fixed step, at a
+// frame rate above the steps' (the tap's frame runs none) and far below it
+// (one frame runs six): the body still gets one press.
+struct TapCase {
+    const char* name;
+    int scancode;
+    bool serving;
+    std::vector<double> frames;  // in steps of real time, after the tap
+};
+
+class PlayerTap : public PlayerOnCourt, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(PlayerTap, ATapBetweenTwoStepsIsOnePress) {
+    const TapCase& c = GetParam();
+    Player* p = standing_body();
+    p->serve_lock = c.serving;
+    p->dive_hint = p->position() + glm::vec3(0, 0, 3);
+    engine::Input& input = engine::Input::get();
+    input.parse_event(engine::InputEvent::key(c.scancode, true));
+    input.parse_event(engine::InputEvent::key(c.scancode, false));
+    for (double length : c.frames) {
+        tree.frame(length * engine::SceneTree::STEP);
+        input.end_frame();
+    }
+    step(3);
+    switch (c.scancode) {
+        case SDL_SCANCODE_SPACE:
+            EXPECT_FALSE(p->grounded()) << "the tap jumps";
+            break;
+        case SDL_SCANCODE_E:
+            EXPECT_TRUE(p->diving);
+            break;
+        default:
+            EXPECT_EQ(p->action_presses, 1);
+            EXPECT_TRUE(p->has_buffered_action());
+            break;
+    }
+}
+
+const std::vector<double> NO_STEP_THEN_ONE{0.3, 0.8};
+const std::vector<double> SIX_STEPS{6.1};
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PlayerTap,
+    ::testing::Values(TapCase{"jump_fast_frames", SDL_SCANCODE_SPACE, false, NO_STEP_THEN_ONE},
+                      TapCase{"jump_slow_frames", SDL_SCANCODE_SPACE, false, SIX_STEPS},
+                      TapCase{"touch_fast_frames", SDL_SCANCODE_F, false, NO_STEP_THEN_ONE},
+                      TapCase{"touch_slow_frames", SDL_SCANCODE_F, false, SIX_STEPS},
+                      TapCase{"serve_fast_frames", SDL_SCANCODE_F, true, NO_STEP_THEN_ONE},
+                      TapCase{"serve_slow_frames", SDL_SCANCODE_F, true, SIX_STEPS},
+                      TapCase{"dive_fast_frames", SDL_SCANCODE_E, false, NO_STEP_THEN_ONE},
+                      TapCase{"dive_slow_frames", SDL_SCANCODE_E, false, SIX_STEPS}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerOnCourt, PressDuringFreezeIsLost) {
     Player* p = standing_body();

@@ -2,11 +2,15 @@
 
 #include <set>
 
+#include "engine/input/input.hpp"
 #include "engine/io/config_file.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/panel_container.hpp"
+#include "engine/ui/scroll_container.hpp"
+#include "engine/ui/ui_root.hpp"
 #include "src/player/look.hpp"
 #include "src/shop/pass_catalog.hpp"
+#include "tests/support/sdl_events.hpp"
 #include "tests/ui/page_fixture.hpp"
 
 namespace tarku::testing {
@@ -251,6 +255,28 @@ TEST_F(LockerPanelTest, ItemBoughtMeanwhileIsTaggedOwnedAfterFocus) {
     click(chip);
     EXPECT_EQ(panel->working_look()["outfit"], "ninja");
     EXPECT_FALSE(panel->lock_note()->visible());
+}
+
+// A category taller than its scroll area scrolls by the wheel under the
+// pointer, the turn coming as the system delivers it, without a position.
+TEST_F(LockerPanelTest, TheWheelScrollsTheOpenCategory) {
+    engine::UiRoot& ui = engine::UiRoot::of(*tree);
+    engine::Input& input = engine::Input::get();
+    input.event.connect(&ui, [&ui](const engine::InputEvent& e) { ui.input(e); });
+    auto* scroll = dynamic_cast<engine::ScrollContainer*>(panel->find_child("Scroll", true));
+    ASSERT_NE(scroll, nullptr);
+    int tall = -1;
+    for (int tab = 0; tab < int(Look::TABS.size()) && tall < 0; ++tab) {
+        panel->open_category(tab);
+        frames(1);
+        layout();
+        if (scroll->max_scroll().y > 0.0f) tall = tab;
+    }
+    ASSERT_GE(tall, 0) << "no category is taller than its area";
+    const glm::vec2 over = scroll->global_rect().center();
+    input.feed_sdl_event(test_support::sdl_motion(int(over.x), int(over.y)));
+    input.feed_sdl_event(test_support::sdl_wheel(-1.0f));
+    EXPECT_GT(scroll->scroll_vertical(), 0.0f);
 }
 
 TEST_F(LockerPanelTest, FocusClosesTheCategoryAndTheNote) {

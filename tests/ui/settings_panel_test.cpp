@@ -21,6 +21,7 @@
 #include "src/game/input/input_setup.hpp"
 #include "src/ui/settings_panel.hpp"
 #include "src/ui/ui_theme.hpp"
+#include "tests/support/sdl_events.hpp"
 #include "tests/ui/menu_test_support.hpp"
 
 namespace tarku {
@@ -232,6 +233,45 @@ TEST_F(SettingsPanelTest, CommandListFollowsTheBinds) {
     EXPECT_FALSE(panel->tabs()->visible());
     panel->focus();
     EXPECT_EQ(panel->view(), SettingsPanel::View::GENERAL);
+}
+
+// The bind grid with a mouse, as the system delivers it: the wheel over the
+// buttons scrolls it, and its bar lies beside the buttons, as wide as the
+// theme's, and drags the grid without pressing the buttons it is beside.
+TEST_F(SettingsPanelTest, TheBindGridScrollsByTheWheelAndByItsBar) {
+    make_panel();
+    panel->set_custom_minimum_size(glm::vec2(0.0f));  // as narrow as its content, as in the menu's column
+    panel->show_tab(1);
+    frame();
+    engine::ScrollContainer* grid = nullptr;
+    for (engine::Node* up = panel->bind_button("p1_up", 0); up && !grid; up = up->parent())
+        grid = dynamic_cast<engine::ScrollContainer*>(up);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->max_scroll().y, 0.0f);
+    const engine::Rect2 bar(grid->global_position() + grid->bar_rect().position, grid->bar_rect().size);
+    EXPECT_EQ(bar.size.x, float(UiTheme::SCROLLBAR_WIDTH));
+    for (const auto& entry : InputSetup::DEFAULT_BINDS)
+        for (int slot = 0; slot < Settings::BIND_SLOTS; ++slot)
+            EXPECT_LE(panel->bind_button(entry.action, slot)->global_rect().end().x, bar.position.x)
+                << entry.action;
+
+    engine::Input& input = engine::Input::get();
+    const glm::vec2 over = panel->bind_button("p1_up", 1)->global_rect().center();
+    input.feed_sdl_event(test_support::sdl_motion(int(over.x), int(over.y)));
+    input.feed_sdl_event(test_support::sdl_wheel(-1.0f));
+    EXPECT_GT(grid->scroll_vertical(), 0.0f) << "the wheel over the buttons scrolls the grid";
+    input.feed_sdl_event(test_support::sdl_wheel(1.0f));
+    EXPECT_EQ(grid->scroll_vertical(), 0.0f);
+
+    // The grabber dragged down by the whole view's height goes to the end.
+    const glm::vec2 grab = bar.center();
+    input.feed_sdl_event(test_support::sdl_motion(int(grab.x), int(grab.y)));
+    input.feed_sdl_event(test_support::sdl_button(true, int(grab.x), int(grab.y)));
+    const int below = int(grab.y + grid->size().y);
+    input.feed_sdl_event(test_support::sdl_motion(int(grab.x), below));
+    input.feed_sdl_event(test_support::sdl_button(false, int(grab.x), below));
+    EXPECT_EQ(grid->scroll_vertical(), grid->max_scroll().y);
+    EXPECT_FALSE(panel->capturing()) << "grabbing the bar pressed no bind button";
 }
 
 TEST_F(SettingsPanelTest, HidingThePageCancelsTheCapture) {

@@ -7,6 +7,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/node.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/input/input_codes.hpp"
 #include "engine/input/sdl_input_translation.hpp"
 
@@ -238,6 +240,112 @@ TEST_F(InputTest, MouseCaptureIsRemembered) {
     EXPECT_TRUE(input.mouse_captured());
     input.set_mouse_captured(false);
     EXPECT_FALSE(input.mouse_captured());
+}
+
+// --- fixed steps ------------------------------------------------------------------
+
+// What one fixed step reads of "jump": P pressed, J just pressed, R just
+// released, a dot for each that is false.
+std::string step_view(Input& input) {
+    input.begin_step();
+    std::string seen;
+    seen += input.is_action_pressed("jump") ? 'P' : '.';
+    seen += input.is_action_just_pressed("jump") ? 'J' : '.';
+    seen += input.is_action_just_released("jump") ? 'R' : '.';
+    input.end_step();
+    return seen;
+}
+
+TEST_F(InputTest, StepsSeeEveryPressOnceWhateverFallsBetweenThem) {
+    struct Case {
+        const char* name;
+        // d / u: Space down / up, f: a frame ends, s: a fixed step runs.
+        const char* script;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"a tap between two steps", "dus s s", {"PJ.", "..R", "..."}},
+        {"a tap in a frame that runs no step", "duf f s s", {"PJ.", "..R"}},
+        {"a hold over several steps", "ds s u s s", {"PJ.", "P..", "..R", "..."}},
+        {"a press held on", "d s s", {"PJ.", "P.."}},
+        {"two taps in one gap are one press", "dudu s s", {"PJ.", "..R"}},
+        {"let go and tapped again within one gap", "ds udu s s", {"PJ.", "PJ.", "..R"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.release_all();
+        step_view(input);
+        step_view(input);  // nothing left over from the case before
+        std::vector<std::string> seen;
+        for (const char* op = c.script; *op; ++op) {
+            if (*op == 'd') key(SDL_SCANCODE_SPACE, true);
+            if (*op == 'u') key(SDL_SCANCODE_SPACE, false);
+            if (*op == 'f') input.end_frame();
+            if (*op == 's') seen.push_back(step_view(input));
+        }
+        EXPECT_EQ(seen, c.steps);
+    }
+}
+
+TEST_F(InputTest, ATapKeepsItsStrengthForItsStepAndTheFrameViewIsUnchanged) {
+    stick(0.625f, 0.0f);
+    stick(0.0f, 0.0f);
+    EXPECT_FALSE(input.is_action_pressed("right")) << "between steps the tap is over";
+    EXPECT_FLOAT_EQ(input.get_action_strength("right"), 0.0f);
+    EXPECT_TRUE(input.is_action_just_pressed("right"));
+
+    input.begin_step();
+    EXPECT_TRUE(input.is_action_pressed("right"));
+    EXPECT_NEAR(input.get_action_strength("right"), 0.5f, 1e-5);
+    EXPECT_NEAR(input.get_action_raw_strength("right"), 0.625f, 1e-5);
+    EXPECT_NEAR(input.get_vector("left", "right", "up", "down").x, 0.5f, 1e-4);
+    input.end_step();
+
+    input.begin_step();
+    EXPECT_FALSE(input.is_action_pressed("right"));
+    EXPECT_FLOAT_EQ(input.get_action_strength("right"), 0.0f);
+    input.end_step();
+}
+
+TEST_F(InputTest, ReleasingEverythingIsNoTap) {
+    key(SDL_SCANCODE_SPACE, true);
+    input.release_all();  // the window lost the focus
+    EXPECT_EQ(step_view(input), "...");
+}
+
+// A tree stepped through its frames, as the app runs it: what each fixed step
+// of a body read, frame by frame.
+TEST_F(InputTest, ATreeThatIsFollowedBracketsEachOfItsSteps) {
+    struct Probe : Node {
+        std::vector<std::string>* seen = nullptr;
+        void physics_process(double) override {
+            Input& in = Input::get();
+            seen->push_back(std::string(in.is_action_pressed("jump") ? "P" : ".") +
+                            (in.is_action_just_pressed("jump") ? "J" : "."));
+        }
+    };
+    SceneTree tree;
+    input.follow_steps(tree);
+    std::vector<std::string> seen;
+    tree.root()->make_child<Probe>()->seen = &seen;
+
+    // At ten frames a second every frame runs six steps; the tap came before one.
+    key(SDL_SCANCODE_SPACE, true);
+    key(SDL_SCANCODE_SPACE, false);
+    EXPECT_EQ(tree.frame(SceneTree::STEP * 6.1), 6);
+    input.end_frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"PJ", "..", "..", "..", "..", ".."}));
+
+    // Faster than the steps: the frame of the tap runs none, the next one gets it.
+    seen.clear();
+    key(SDL_SCANCODE_SPACE, true);
+    key(SDL_SCANCODE_SPACE, false);
+    ASSERT_EQ(tree.frame(SceneTree::STEP * 0.3), 0);
+    input.end_frame();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(tree.frame(SceneTree::STEP * 0.7), 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"PJ"}));
+    EXPECT_FALSE(input.in_step());
 }
 
 // --- SDL translation ------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/input/input.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/canvas_layer.hpp"
 #include "engine/ui/clipboard.hpp"
@@ -11,6 +12,7 @@
 #include "engine/ui/progress_bar.hpp"
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/vbox_container.hpp"
+#include "tests/support/sdl_events.hpp"
 #include "ui_test_util.hpp"
 
 using namespace engine;
@@ -428,6 +430,87 @@ TEST(ScrollInput, WheelScrollsOverButtonsAndClipsHits) {
     EXPECT_EQ(screen.ui.control_at({50, 10}), rows[4]);
     screen.wheel({50, 50}, -1.0f);
     EXPECT_EQ(scroll->scroll_vertical(), 200.0f);
+}
+
+// The wheel as SDL sends it: a turn with no position of its own, after the
+// pointer moved. It goes through the input layer's translation to the
+// interface, which scrolls the area under the pointer and not the one at the
+// window's corner.
+TEST(ScrollInput, AWheelTurnFromTheSystemScrollsTheAreaUnderThePointer) {
+    ui_test::Screen screen;
+    Input& input = Input::get();
+    input.event.connect(&screen.ui, [&screen](const InputEvent& e) { screen.ui.input(e); });
+    std::vector<ScrollContainer*> areas;
+    for (float left : {0.0f, 400.0f}) {
+        auto* scroll = screen.root->make_child<ScrollContainer>();
+        scroll->set_offset(Control::SIDE_LEFT, left);
+        scroll->set_offset(Control::SIDE_RIGHT, left + 200.0f);
+        scroll->set_offset(Control::SIDE_BOTTOM, 100.0f);
+        auto* list = scroll->make_child<VBoxContainer>();
+        for (int i = 0; i < 6; ++i) list->make_child<Button>("", "row")->set_custom_minimum_size({100, 50});
+        areas.push_back(scroll);
+    }
+    screen.layout();
+    auto move_to = [&](int x, int y) { input.feed_sdl_event(test_support::sdl_motion(x, y)); };
+    auto turn = [&](float steps) { input.feed_sdl_event(test_support::sdl_wheel(steps)); };
+    move_to(450, 60);
+    turn(-1.0f);
+    EXPECT_EQ(areas[0]->scroll_vertical(), 0.0f);
+    EXPECT_EQ(areas[1]->scroll_vertical(), 48.0f);
+    move_to(120, 30);
+    turn(-2.0f);
+    turn(1.0f);
+    EXPECT_EQ(areas[0]->scroll_vertical(), 48.0f);
+    EXPECT_EQ(areas[1]->scroll_vertical(), 48.0f);
+    move_to(700, 300);  // over nothing that scrolls
+    turn(-1.0f);
+    EXPECT_EQ(areas[0]->scroll_vertical(), 48.0f);
+    EXPECT_EQ(areas[1]->scroll_vertical(), 48.0f);
+}
+
+// Content wider than the view may not cover the bar: the bar keeps its room
+// beside the content and takes the mouse even where a child reaches under it.
+TEST(ScrollInput, TheBarHasItsRoomAndCanBeDragged) {
+    ui_test::Screen screen;
+    auto* frame = screen.root->make_child<VBoxContainer>();
+    frame->set_offset(Control::SIDE_RIGHT, 10.0f);  // narrower than anything inside
+    auto* scroll = frame->make_child<ScrollContainer>();
+    scroll->set_horizontal_scroll_mode(ScrollContainer::ScrollMode::DISABLED);
+    scroll->set_custom_minimum_size({0, 100});
+    auto* list = scroll->make_child<VBoxContainer>();
+    list->add_theme_constant_override("separation", 0);
+    std::vector<Button*> rows;
+    for (int i = 0; i < 5; ++i) {
+        rows.push_back(list->make_child<Button>("", "row"));
+        rows.back()->set_custom_minimum_size({200, 50});
+    }
+    screen.layout();
+    const float bar_width = 8.0f;  // the theme's
+    EXPECT_EQ(scroll->size().x, 200.0f + bar_width);
+    const Rect2 bar = scroll->bar_rect();
+    EXPECT_EQ(bar.size.x, bar_width);
+    EXPECT_EQ(bar.position.x, 200.0f);
+    for (Button* row : rows) EXPECT_LE(row->global_rect().end().x, 200.0f);
+
+    // A child that still reaches under the bar does not take its clicks.
+    auto* overhang = rows[0]->make_child<ColorRect>();
+    overhang->set_offset(Control::SIDE_RIGHT, 300.0f);
+    overhang->set_offset(Control::SIDE_BOTTOM, 50.0f);
+    screen.layout();
+    ASSERT_EQ(screen.ui.control_at(glm::vec2(150.0f, 25.0f)), overhang);
+    const glm::vec2 grab = scroll->global_position() + scroll->bar_rect().center();
+    EXPECT_EQ(screen.ui.control_at(grab), scroll);
+
+    // 250 px of content in a 100 px view: the bar is 40 px long on a 100 px
+    // track, so 30 px of drag is half the way.
+    screen.press(grab);
+    screen.move(grab + glm::vec2(0.0f, 30.0f));
+    EXPECT_EQ(scroll->scroll_vertical(), 75.0f);
+    screen.move(grab + glm::vec2(0.0f, 500.0f));
+    EXPECT_EQ(scroll->scroll_vertical(), scroll->max_scroll().y);
+    screen.release(grab + glm::vec2(0.0f, 500.0f));
+    screen.move(grab);
+    EXPECT_EQ(scroll->scroll_vertical(), scroll->max_scroll().y) << "the drag ended with the release";
 }
 
 }  // namespace

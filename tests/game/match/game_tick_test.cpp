@@ -1,7 +1,11 @@
 // The tick loop and the phase machine: the accumulator, serve timing, the
 // point pause, match end and the offline restart.
+#include <SDL2/SDL_scancode.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/input/input.hpp"
 #include "tests/game/match/game_test_util.hpp"
 
 namespace tarku {
@@ -59,6 +63,31 @@ TEST(GameTick, FirstServeWaitsThirtyTicksAndAnEarlyPressStillServes) {
     EXPECT_EQ(g.phase, Game::RALLY);
     EXPECT_TRUE(g.serve_in_flight());
     EXPECT_EQ(g.last_touch_team, 0);
+}
+
+// A tap of the action key that is up again before the next step, at a frame
+// rate above the steps' and at ten frames a second: the local server serves.
+TEST(GameTick, AQuickTapOfTheActionKeyServes) {
+    const std::vector<std::vector<double>> frame_patterns{{0.3, 0.8}, {6.1}};  // in steps
+    for (const auto& frames : frame_patterns) {
+        SCOPED_TRACE(frames.size());
+        MatchMachine m;
+        Game& g = *m.game;
+        engine::Input& input = engine::Input::get();
+        input.release_all();
+        input.follow_steps(m.tree);
+        m.steps(int(g.serve_ready_tick()) + 1);
+        ASSERT_EQ(g.phase, Game::SERVING);
+        ASSERT_EQ(g.server(), g.local_player);
+        input.parse_event(engine::InputEvent::key(SDL_SCANCODE_F, true));
+        input.parse_event(engine::InputEvent::key(SDL_SCANCODE_F, false));
+        for (double length : frames) {
+            m.tree.frame(length * engine::SceneTree::STEP);
+            input.end_frame();
+        }
+        EXPECT_TRUE(m.run_until([&] { return g.serve_in_flight(); }, 10)) << "the tap was lost";
+        input.release_all();
+    }
 }
 
 TEST(GameTick, ServerStandsBehindHisEndLineWithTheBallInHand) {
