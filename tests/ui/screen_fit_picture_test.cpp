@@ -257,6 +257,7 @@ public:
     void frames(int n) {
         for (int i = 0; i < n; ++i) app->tree().frame(1.0 / 60.0);
     }
+    void layout() { engine::UiRoot::of(app->tree()).update_layout(); }
     // One frame through the renderer: the interface takes its viewport from it.
     void draw() { app->run_frame(1.0 / 60.0); }
     // Lets the economy's requests fail against the closed port, so that no
@@ -394,10 +395,13 @@ const std::vector<Screen>& screens() {
         menu_page("locker_lock_note", MainMenu::MENU_WIDTH,
                   [](FitScene& s) {
                       s.show("locker");
+                      s.fill_shop();
                       auto* locker = dynamic_cast<LockerPanel*>(s.menu->page("locker"));
                       locker->open_category(0);
-                      locker->chip("outfit", "campeao")->press();
+                      locker->chip("outfit", "robo")->press();
                       s.frames(2);
+                      s.layout();
+                      EXPECT_GE(locker->lock_text()->line_count(), 3) << locker->lock_text()->text();
                   }),
         menu_page("shop_loading", MainMenu::SHOP_WIDTH, "shop"),
         menu_page("shop_items", MainMenu::SHOP_WIDTH,
