@@ -454,7 +454,8 @@ void MainMenu::_fit_column() {
             _banner->set_custom_minimum_size(glm::vec2(0.0f, ICON_SIZE - over));
         } else if (over > 0.0f) {
             _banner->hide();
-            if (_column_overflow() > 0.0f) _tagline->hide();
+            // The column is shorter by the banner and the gap after it.
+            if (over - ICON_SIZE - float(COLUMN_SPACING) > 0.0f) _tagline->hide();
         }
     }
     _place_banner_row();

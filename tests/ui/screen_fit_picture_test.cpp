@@ -342,6 +342,18 @@ Screen menu_page(const char* name, float width, std::function<void(FitScene&)> p
             }};
 }
 
+// The lobby as a room opens, its content clear of the window's edges by its own margins.
+void frame_lobby(FitScene& s) {
+    s.open_lobby();
+    if (::testing::Test::HasFatalFailure()) return;
+    Control* root = engine::UiRoot::of(s.app->tree()).top_controls().front();
+    auto* margin = dynamic_cast<Control*>(root->get_node("Margin"));
+    ASSERT_NE(margin, nullptr);
+    for (const auto& child : margin->children())
+        if (auto* content = dynamic_cast<Control*>(child.get()))
+            s.framed.emplace_back(content, s.inset(LOBBY_MARGIN_X, LOBBY_MARGIN_Y));
+}
+
 // The pause overlay's card, clear of the window's top and bottom by the column's margin.
 void frame_pause_card(FitScene& s) {
     Control* card = s.pause->main_page()->parent_control()->parent_control();
@@ -433,16 +445,7 @@ const std::vector<Screen>& screens() {
                       s.frames(4);
                   }),
         menu_page("chaos_rules", MainMenu::CHAOS_WIDTH, "chaos"),
-        {"lobby",
-         [](FitScene& s) {
-             s.open_lobby();
-             Control* root = engine::UiRoot::of(s.app->tree()).top_controls().front();
-             auto* margin = dynamic_cast<Control*>(root->get_node("Margin"));
-             ASSERT_NE(margin, nullptr);
-             for (const auto& child : margin->children())
-                 if (auto* content = dynamic_cast<Control*>(child.get()))
-                     s.framed.push_back({content, s.inset(LOBBY_MARGIN_X, LOBBY_MARGIN_Y)});
-         }},
+        {"lobby", frame_lobby},
         {"pause",
          [](FitScene& s) {
              s.open_pause(false);
