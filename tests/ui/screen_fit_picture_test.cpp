@@ -9,8 +9,6 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -52,7 +50,7 @@ using engine::Control;
 using engine::Rect2;
 namespace fs = std::filesystem;
 
-// The window sizes every screen is opened at.
+// The window sizes every screen is opened at; each line adds the whole table at one more size.
 constexpr glm::ivec2 WINDOWS[] = {
     {1280, 720},
 };
@@ -62,8 +60,8 @@ constexpr float SLACK = 0.5f;
 // The lobby's frame keeps its own margins from the window's edges.
 constexpr float LOBBY_MARGIN_X = 28.0f;
 constexpr float LOBBY_MARGIN_Y = 20.0f;
-// The pause card keeps at least the menu column's margin from the top and bottom.
-constexpr float OVERLAY_MARGIN = MainMenu::COLUMN_MARGIN_Y;
+// The pause card keeps its margin from the top and bottom.
+constexpr float OVERLAY_MARGIN = PauseMenu::CARD_MARGIN_Y;
 
 void keep_gl_driver_loaded() {
     static bool done = [] {
