@@ -114,6 +114,23 @@ TextLine Button::_shaped(float max_width) const {
     return f.shape(std::u32string_view(text), size);
 }
 
+std::vector<TextLine> Button::_lines(float max_width) const {
+    if (!_autowrap) return {_shaped(max_width)};
+    Font f = font();
+    int size = get_theme_font_size("font_size");
+    std::vector<TextLine> out;
+    for (const std::u32string& line : f.wrap(utf8_to_u32(_text), size, std::max(1.0f, max_width)))
+        out.push_back(f.shape(std::u32string_view(line), size));
+    return out;
+}
+
+// The width left for the text in a button `width` wide.
+float Button::_text_room(float width) const {
+    glm::vec4 margins = style_for(draw_mode())->content_margin;
+    float icon = _icon ? float(_icon->width()) + float(get_theme_constant("h_separation")) : 0.0f;
+    return width - margins.x - margins.z - icon;
+}
+
 glm::vec2 Button::get_minimum_size() const {
     // The largest of the state styles, so a button keeps its size whatever
     // state it shows.
@@ -127,8 +144,10 @@ glm::vec2 Button::get_minimum_size() const {
     int size = get_theme_font_size("font_size");
     glm::vec2 content(0.0f);
     if (!_text.empty()) {
-        content.x = _clip_text ? 0.0f : std::ceil(_shaped(1e9f).width);
-        content.y = std::ceil(f.line_height(size));
+        content.x = _clip_text || _autowrap ? 0.0f : std::ceil(_shaped(1e9f).width);
+        // A wrapping button takes the lines its present width gives.
+        size_t lines = _autowrap && this->size().x > 0.0f ? _lines(_text_room(this->size().x)).size() : 1;
+        content.y = std::ceil(f.line_height(size) * float(std::max<size_t>(1, lines)));
     }
     if (_icon) {
         content.x +=
@@ -172,8 +191,11 @@ void Button::draw_self(DrawList& list) {
 
     float icon_width = _icon ? float(_icon->width()) : 0.0f;
     float gap = _icon && !_text.empty() ? float(get_theme_constant("h_separation")) : 0.0f;
-    TextLine line = _text.empty() ? TextLine() : _shaped(content.size.x - icon_width - gap);
-    float total = icon_width + gap + line.width;
+    std::vector<TextLine> lines;
+    if (!_text.empty()) lines = _lines(content.size.x - icon_width - gap);
+    float text_width = 0.0f;
+    for (const TextLine& l : lines) text_width = std::max(text_width, l.width);
+    float total = icon_width + gap + text_width;
     float x = content.position.x;
     if (_alignment == Alignment::CENTER)
         x += std::floor((content.size.x - total) * 0.5f);
@@ -185,15 +207,23 @@ void Button::draw_self(DrawList& list) {
         list.texture(_icon, Rect2(x, iy, icon_width, float(_icon->height())),
                      mode == DrawMode::DISABLED ? Color(1, 1, 1, 0.5f) : Color(1, 1, 1, 1));
     }
-    if (!line.glyphs.empty()) {
+    if (!lines.empty()) {
         Font f = font();
         int fsize = get_theme_font_size("font_size");
-        float y = content.position.y + (content.size.y - f.line_height(fsize)) * 0.5f + f.ascent(fsize);
+        const float line_height = f.line_height(fsize);
+        float y = content.position.y + (content.size.y - line_height * float(lines.size())) * 0.5f +
+                  f.ascent(fsize);
         DrawList::TextStyle style_text;
         style_text.color = font_color_for(mode);
         style_text.outline_size = get_theme_constant("outline_size");
         style_text.outline_color = get_theme_color("font_outline_color");
-        list.text(line, fsize, glm::vec2(x + icon_width + gap, y), style_text);
+        const float left = x + icon_width + gap;
+        for (const TextLine& line : lines) {
+            // Each wrapped line is centred on the block's width.
+            float lx = left + (lines.size() > 1 ? std::floor((text_width - line.width) * 0.5f) : 0.0f);
+            if (!line.glyphs.empty()) list.text(line, fsize, glm::vec2(lx, y), style_text);
+            y += line_height;
+        }
     }
     if (has_focus()) get_theme_stylebox("focus")->draw(list, area);
 }

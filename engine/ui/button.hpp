@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/button_group.hpp"
 #include "engine/ui/control.hpp"
@@ -36,6 +37,10 @@ public:
     // Overlong text is cut with an ellipsis instead of widening the button.
     bool clip_text() const { return _clip_text; }
     void set_clip_text(bool on) { _clip_text = on; }
+    // Overlong text breaks into lines at its blanks instead of widening the
+    // button; the button grows taller instead.
+    bool autowrap() const { return _autowrap; }
+    void set_autowrap(bool on) { _autowrap = on; }
     void set_weight(int weight) { _weight = weight; }
     void set_font_size(int size) { add_theme_font_size_override("font_size", size); }
 
@@ -75,11 +80,15 @@ public:
 private:
     void _activate();
     TextLine _shaped(float max_width) const;
+    // The lines the text takes at `max_width`: one unless wrapping.
+    std::vector<TextLine> _lines(float max_width) const;
+    float _text_room(float width) const;
 
     std::string _text;
     std::shared_ptr<Texture> _icon;
     Alignment _alignment = Alignment::CENTER;
     bool _clip_text = false;
+    bool _autowrap = false;
     std::optional<int> _weight;
     bool _toggle_mode = false;
     bool _pressed = false;

@@ -26,6 +26,7 @@
 #include "src/shop/client/passe.hpp"
 #include "src/shop/client/shop.hpp"
 #include "src/ui/chaos_panel.hpp"
+#include "src/ui/column_fit.hpp"
 #include "src/ui/locker_panel.hpp"
 #include "src/ui/locker_preview.hpp"
 #include "src/ui/menu_background.hpp"
@@ -210,18 +211,25 @@ void MainMenu::_build_frame(Control* root) {
 
     // The preview lies outside the column; the dressing pages place it.
     _build_panels(pages, root);
+    for (const auto& [key, page] : _pages) _fit.add_areas(page);
 }
 
 void MainMenu::_build_banner(engine::VBoxContainer* column) {
-    _banner = column->make_child<engine::HBoxContainer>("Banner");
-    _banner->add_theme_constant_override("separation", 12);
+    // The banner row is as tall as the icon; the title's line box reaches past
+    // it above and below, and the title may reach past the column on the
+    // right, over the rally. Neither widens the card nor lengthens the column.
+    _banner = column->make_child<Control>("Banner");
+    _banner->set_custom_minimum_size(glm::vec2(0.0f, ICON_SIZE));
     _banner->set_mouse_filter(Control::MouseFilter::IGNORE);
+    _banner_row = _banner->make_child<engine::HBoxContainer>("Row");
+    _banner_row->add_theme_constant_override("separation", 12);
+    _banner_row->set_mouse_filter(Control::MouseFilter::IGNORE);
     // The holder keeps the row's place while the icon inside bounces.
-    _icon_holder = _banner->make_child<Control>("IconHolder");
+    _icon_holder = _banner_row->make_child<Control>("IconHolder");
     _icon_holder->set_custom_minimum_size(glm::vec2(ICON_SIZE));
     _icon_holder->set_mouse_filter(Control::MouseFilter::IGNORE);
-    // Its top is the banner's top: the bounce only ever lifts the icon above it.
-    _icon_holder->set_size_flags_vertical(Control::SIZE_SHRINK_BEGIN);
+    // Centred on the row, its top is the banner's top: the bounce only ever lifts the icon above it.
+    _icon_holder->set_size_flags_vertical(Control::SIZE_SHRINK_CENTER);
     auto* icon = _icon_holder->make_child<engine::TextureRect>("Icon", MenuIcon::icon());
     icon->set_expand(true);
     icon->set_stretch_mode(engine::TextureRect::Stretch::KEEP_ASPECT_CENTERED);
@@ -230,9 +238,11 @@ void MainMenu::_build_banner(engine::VBoxContainer* column) {
     icon->set_pivot_offset(glm::vec2(ICON_SIZE * 0.5f));
     icon->set_mouse_filter(Control::MouseFilter::IGNORE);
     _icon = icon;
-    _title = _banner->make_child<engine::Label>("Title", "TARKU");
+    _title = _banner_row->make_child<engine::Label>("Title", "TARKU");
     _title->set_theme_type_variation("TitleLabel");
     _title->set_size_flags_vertical(Control::SIZE_SHRINK_CENTER);
+
+    _place_banner_row();
 
     _tagline = column->make_child<engine::Label>("Tagline", std::string(TAGLINE));
     outlined(_tagline, 0.9f, UiTheme::INK, TAGLINE_OUTLINE);
@@ -418,13 +428,61 @@ void MainMenu::_show_page(std::string_view key) {
     }
     _preview->set_visible(dressing);
 
-    float width = key == "online" ? ONLINE_WIDTH : (key == "shop" || key == "pass") ? SHOP_WIDTH : MENU_WIDTH;
-    _column->set_offset(Control::SIDE_RIGHT, COLUMN_LEFT + width);
+    _column->set_offset(Control::SIDE_RIGHT, COLUMN_LEFT + column_width(key));
 
     for (auto& [name, control] : _pages) control->set_visible(control == target);
     target->set_modulate(engine::Color(1.0f, 1.0f, 1.0f, 0.0f));
     _page_fade = 0.0;
+    _fit_column();
     _give_focus(key);
+}
+
+float MainMenu::_column_overflow() const {
+    const float room = _root->size().y - 2.0f * COLUMN_MARGIN_Y;
+    return _column->get_combined_minimum_size().y - room;
+}
+
+void MainMenu::_fit_column() {
+    _fit.restore();
+    const bool tall = _is_tall(_current);
+    _banner->set_visible(!tall);
+    _banner->set_custom_minimum_size(glm::vec2(0.0f, ICON_SIZE));
+    _tagline->set_visible(!tall);
+    // Before the first layout the column's room is not known yet.
+    if (!tall && _root->size().y > 0.0f) {
+        // The banner shrinks a little to make room; when that is not
+        // enough it gives way, and then the tagline.
+        const float over = _column_overflow();
+        if (over > 0.0f && ICON_SIZE - over >= ICON_SIZE * BANNER_MIN_SCALE) {
+            _banner->set_custom_minimum_size(glm::vec2(0.0f, ICON_SIZE - over));
+        } else if (over > 0.0f) {
+            _banner->hide();
+            // The column is shorter by the banner and the gap after it.
+            if (over - ICON_SIZE - float(COLUMN_SPACING) > 0.0f) _tagline->hide();
+        }
+    }
+    _place_banner_row();
+    if (_root->size().y > 0.0f) _fit.give([this] { return _column_overflow(); });
+}
+
+void MainMenu::_place_banner_row() {
+    // Drawn at the banner's scale, centred on its height.
+    const float scale = _banner->custom_minimum_size().y / ICON_SIZE;
+    const glm::vec2 least = _banner_row->get_combined_minimum_size();
+    const float top = std::floor((ICON_SIZE - least.y) * 0.5f * scale);
+    _banner_row->set_scale(glm::vec2(scale));
+    _banner_row->set_offset(Control::SIDE_LEFT, 0.0f);
+    _banner_row->set_offset(Control::SIDE_TOP, top);
+    _banner_row->set_offset(Control::SIDE_RIGHT, least.x);
+    _banner_row->set_offset(Control::SIDE_BOTTOM, top + least.y);
+}
+
+float MainMenu::column_width(std::string_view key) {
+    if (key == "online") return ONLINE_WIDTH;
+    if (key == "shop" || key == "pass") return SHOP_WIDTH;
+    if (key == "chaos") return CHAOS_WIDTH;
+    if (key == "settings") return SETTINGS_WIDTH;
+    return MENU_WIDTH;
 }
 
 void MainMenu::_place_preview(float left) {
@@ -466,6 +524,7 @@ void MainMenu::_give_focus(std::string_view key) {
 void MainMenu::show_error(const std::string& message) {
     _error_label->set_text(message);
     _error_box->show();
+    _fit_column();
 }
 
 void MainMenu::_refresh_keys_hint() {
@@ -603,6 +662,7 @@ void MainMenu::process(double delta) {
         if (Control* shown = page(_current))
             shown->set_modulate(engine::Color(1.0f, 1.0f, 1.0f, float(_page_fade / PAGE_FADE_TIME)));
     }
+    _fit_column();
     _animate_banner();
     Net* net = Net::of(this);
     if (net && net->is_client()) _connecting->set_progress(Net::room_name(net->last_address), _time);

@@ -10,6 +10,10 @@
 #include "engine/ui/hbox_container.hpp"
 #include "engine/ui/panel_container.hpp"
 #include "engine/ui/vbox_container.hpp"
+#include "src/ui/chaos_panel.hpp"
+#include "src/ui/column_fit.hpp"
+#include "src/ui/settings_panel.hpp"
+#include "src/ui/ui_theme.hpp"
 
 namespace engine {
 class Button;
@@ -22,7 +26,6 @@ class TextureRect;
 
 namespace tarku {
 
-class ChaosPanel;
 class LockerPanel;
 class LockerPreview;
 class MenuBackground;
@@ -33,7 +36,6 @@ class MenuOnlinePage;
 class MenuPasswordPage;
 class PassPanel;
 class RoomBrowser;
-class SettingsPanel;
 class ShopPanel;
 class Updater;
 
@@ -52,10 +54,15 @@ public:
     static constexpr float MENU_WIDTH = 440.0f;
     static constexpr float ONLINE_WIDTH = 760.0f;
     static constexpr float SHOP_WIDTH = 620.0f;
+    // The rules and settings pages need their own least widths inside the card's margins.
+    static constexpr float CHAOS_WIDTH = ChaosPanel::MIN_WIDTH + 2.0f * UiTheme::PANEL_MARGIN;
+    static constexpr float SETTINGS_WIDTH = SettingsPanel::MIN_WIDTH + 2.0f * UiTheme::PANEL_MARGIN;
     static constexpr float COLUMN_LEFT = 72.0f;
     static constexpr float COLUMN_MARGIN_Y = 40.0f;
     static constexpr int COLUMN_SPACING = 18;
     static constexpr float ICON_SIZE = 104.0f;
+    // Below this the banner gives way instead of shrinking further.
+    static constexpr float BANNER_MIN_SCALE = 0.6f;
     static constexpr float FADE_WIDTH = 760.0f;
     static constexpr float FADE_ALPHA = 0.6f;
     static constexpr double PAGE_FADE_TIME = 0.18;
@@ -85,7 +92,10 @@ public:
     // The platform's back request.
     void back_request();
     engine::Control* page(std::string_view key) const;
+    // The column's width on a page.
+    static float column_width(std::string_view key);
     engine::Control* column() const { return _column; }
+    // The banner's row in the column: the icon and the title.
     engine::Control* banner() const { return _banner; }
     engine::Label* tagline() const { return _tagline; }
     engine::Label* title() const { return _title; }
@@ -129,6 +139,11 @@ private:
     void _add_page(std::string_view key, engine::Control* page);
     void _show_page(std::string_view key);
     void _place_preview(float left);
+    void _place_banner_row();
+    // Keeps the column within its margins: the banner and tagline give way
+    // first, then the page's scroll areas.
+    void _fit_column();
+    float _column_overflow() const;
     void _give_focus(std::string_view key);
     void _start_update_check();
     void _on_left(const std::string& reason);
@@ -154,7 +169,8 @@ private:
     engine::CanvasLayer* _layer = nullptr;
     engine::Control* _root = nullptr;
     engine::VBoxContainer* _column = nullptr;
-    engine::HBoxContainer* _banner = nullptr;
+    engine::Control* _banner = nullptr;
+    engine::HBoxContainer* _banner_row = nullptr;
     engine::Control* _icon_holder = nullptr;
     engine::Control* _icon = nullptr;
     engine::Label* _title = nullptr;
@@ -183,6 +199,7 @@ private:
     LockerPreview* _preview = nullptr;
     RoomBrowser* _browser = nullptr;
     Updater* _updater = nullptr;
+    ColumnFit _fit;
 };
 
 }  // namespace tarku

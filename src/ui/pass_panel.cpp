@@ -260,7 +260,11 @@ void PassPanel::_build() {
     _mission_timer->set_horizontal_alignment(engine::Label::HorizontalAlignment::RIGHT);
     _mission_timer->set_size_flags_horizontal(SIZE_EXPAND_FILL);
     _mission_timer->set_size_flags_vertical(SIZE_SHRINK_CENTER);
-    _missions = _body->make_child<engine::VBoxContainer>("Missions");
+    // The rows scroll when the menu's column has no room for all of them.
+    auto* missions_area = _body->make_child<engine::ScrollContainer>("MissionArea");
+    missions_area->set_horizontal_scroll_mode(engine::ScrollContainer::ScrollMode::DISABLED);
+    _missions = missions_area->make_child<engine::VBoxContainer>("Missions");
+    _missions->set_size_flags_horizontal(SIZE_EXPAND_FILL);
     _missions->add_theme_constant_override("separation", MISSION_GAP);
 
     _toast = make_child<engine::Label>("Toast");

@@ -75,6 +75,7 @@ void PauseMenu::_build() {
     center->set_mouse_filter(engine::Control::MouseFilter::IGNORE);
     auto* card = center->make_child<engine::PanelContainer>("Card");
     card->set_custom_minimum_size(glm::vec2(MIN_CARD_WIDTH, 0.0f));
+    _card = card;
     _pages = card->make_child<engine::VBoxContainer>("Pages");
 
     _build_main_page(_pages);
@@ -86,6 +87,7 @@ void PauseMenu::_build() {
     _settings = _pages->make_child<SettingsPanel>();
     _settings->hide();
     _settings->back.connect(this, [this] { _show_main_page(); });
+    _fit.add_areas(_settings);
 
     if (Settings* settings = Settings::of(this))
         settings->controls_changed.connect(this, [this] { _refresh_help(); });
@@ -136,6 +138,7 @@ void PauseMenu::enable_chaos() {
     _chaos = _pages->make_child<ChaosPanel>();
     _chaos->hide();
     _chaos->back.connect(this, [this] { _show_main_page(); });
+    _fit.add_areas(_chaos);
     _chaos_button = add_button(_main_page, "Regras e poderes (Confusão)", "GhostButton");
     const auto& items = _main_page->children();
     for (size_t i = 0; i < items.size(); ++i)
@@ -164,6 +167,17 @@ void PauseMenu::close() {
     closed.emit();
 }
 
+void PauseMenu::process(double) {
+    if (visible() && _built) _fit_card();
+}
+
+void PauseMenu::_fit_card() {
+    _fit.restore();
+    const float room = _root->size().y - 2.0f * CARD_MARGIN_Y;
+    if (room <= 0.0f) return;
+    _fit.give([this, room] { return _card->get_combined_minimum_size().y - room; });
+}
+
 bool PauseMenu::is_open() const {
     return visible();
 }
@@ -185,12 +199,14 @@ void PauseMenu::_show_settings() {
     if (_chaos) _chaos->hide();
     _settings->show();
     _settings->focus();
+    _fit_card();
 }
 
 void PauseMenu::_show_chaos() {
     _main_page->hide();
     _settings->hide();
     _chaos->show();
+    _fit_card();
 }
 
 std::string PauseMenu::help_text() const {

@@ -7,6 +7,7 @@
 #include "engine/core/signal.hpp"
 #include "engine/ui/canvas_layer.hpp"
 #include "engine/ui/vbox_container.hpp"
+#include "src/ui/column_fit.hpp"
 
 namespace engine {
 class Button;
@@ -34,6 +35,8 @@ public:
         "<serve_type> tipo de saque (normal ou viagem, pulando)";
     static constexpr std::string_view HELP_OFFLINE = "<cycle_mode> modo (2x2 a 6x6) · 1/2/3 dificuldade da CPU";
     static constexpr float MIN_CARD_WIDTH = 420.0f;
+    // The card keeps this far from the top and bottom; taller pages scroll.
+    static constexpr float CARD_MARGIN_Y = 40.0f;
 
     PauseMenu();
     ~PauseMenu() override;
@@ -66,6 +69,7 @@ public:
     bool pause_press_taken() const;
 
     void ready() override;
+    void process(double delta) override;
     void exit_tree() override;
 
 private:
@@ -75,6 +79,7 @@ private:
     void _show_settings();
     void _show_chaos();
     void _refresh_help();
+    void _fit_card();
     void _on_raw_input(const engine::InputEvent& event);
     bool _online() const;
     void _set_mouse_free(bool free) const;
@@ -82,6 +87,8 @@ private:
     bool _built = false;
     bool _chaos_wanted = false;
     engine::Control* _root = nullptr;
+    engine::Control* _card = nullptr;
+    ColumnFit _fit;
     engine::VBoxContainer* _pages = nullptr;
     engine::VBoxContainer* _main_page = nullptr;
     SettingsPanel* _settings = nullptr;

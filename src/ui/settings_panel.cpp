@@ -79,6 +79,7 @@ bool is_named_mouse_button(int button) {
 
 SettingsPanel::SettingsPanel() : engine::VBoxContainer("SettingsPanel") {
     add_theme_constant_override("separation", PAGE_SPACING);
+    set_custom_minimum_size(glm::vec2(MIN_WIDTH, 0.0f));
 }
 
 SettingsPanel::~SettingsPanel() = default;
@@ -239,6 +240,8 @@ engine::Control* SettingsPanel::_toggle_row(engine::VBoxContainer* page, const s
     auto* name = add_label(row, title);
     name->set_size_flags_horizontal(SIZE_EXPAND_FILL);
     name->set_size_flags_vertical(SIZE_SHRINK_CENTER);
+    // A long title wraps beside the options rather than widen the page.
+    name->set_autowrap(engine::Label::Wrap::WORD);
     row->add_child(UiTheme::segmented(options, on ? 0 : 1, [pick](int index) { pick(index == 0); }));
     return row;
 }

@@ -45,6 +45,13 @@ constexpr float PILL_PULSE = 1.15f;
 constexpr double SHAKE_STEP = 0.05;
 constexpr std::array<float, 5> SHAKE = {10.0f, -8.0f, 6.0f, -4.0f, 0.0f};
 constexpr size_t MAX_TEXT = 200;
+// Tight enough that the featured card, two rows of the grid and the bottom
+// row stand in the menu's column.
+constexpr int TITLE_GAP = 2;
+constexpr int CARD_PAD_TOP = 10;
+constexpr int CARD_PAD_BOTTOM = 12;
+constexpr int GRID_TEXT_GAP = 2;
+constexpr int BONUS_FONT = 18;
 
 engine::PanelContainer* small_tag(engine::Control* into, std::string name, std::string text,
                                   const engine::Color& fill, const engine::Color& ink) {
@@ -82,6 +89,7 @@ void ShopPanel::_build() {
     auto* header = make_child<engine::HBoxContainer>("Header");
     auto* titles = header->make_child<engine::VBoxContainer>("Titles");
     titles->set_size_flags_horizontal(SIZE_EXPAND_FILL);
+    titles->add_theme_constant_override("separation", TITLE_GAP);
     titles->make_child<engine::Label>("Title", "Loja da semana")->set_theme_type_variation("HeaderLabel");
     _rotation = titles->make_child<engine::Label>("Rotation");
     _rotation->set_theme_type_variation("MutedLabel");
@@ -134,6 +142,9 @@ void ShopPanel::_build() {
     _bonus->set_theme_type_variation("BlueButton");
     _bonus->set_icon(UiTheme::coin(24));
     _bonus->set_size_flags_horizontal(SIZE_EXPAND_FILL);
+    // Its countdown is the row's longest text: it wraps rather than widen the page.
+    _bonus->set_autowrap(true);
+    _bonus->set_font_size(BONUS_FONT);
     _bonus->hide();
     _bonus->pressed.connect(this, [this] {
         if (Shop* shop = _shop()) shop->claim_bonus();
@@ -282,7 +293,7 @@ ShopPanel::Card ShopPanel::_make_card(const Json& item, bool featured, int index
 
     card->make_child<Stripes>(featured);
     auto* margin = card->make_child<engine::MarginContainer>("Content");
-    margin->set_margins(16, 12, 16, 14);
+    margin->set_margins(16, CARD_PAD_TOP, 16, CARD_PAD_BOTTOM);
     margin->set_mouse_filter(MouseFilter::IGNORE);
 
     auto* tags = std::make_unique<engine::HBoxContainer>("Tags").release();
@@ -331,6 +342,7 @@ ShopPanel::Card ShopPanel::_make_card(const Json& item, bool featured, int index
     } else {
         auto* column = margin->make_child<engine::VBoxContainer>("Texts");
         column->set_mouse_filter(MouseFilter::IGNORE);
+        column->add_theme_constant_override("separation", GRID_TEXT_GAP);
         column->add_child(std::move(tags_owner));
         column->add_child(std::move(name_owner));
         auto* row = column->make_child<engine::HBoxContainer>("Row");

@@ -97,7 +97,7 @@ std::shared_ptr<engine::Theme> UiTheme::make() {
     theme->set_font_size("font_size", "Button", DEFAULT_FONT_SIZE);
 
     auto panel = box(PAPER, 22.0f);
-    panel->set_content_margin_all(26.0f);
+    panel->set_content_margin_all(PANEL_MARGIN);
     panel->shadow_color = SHADOW_TINT.with_alpha(0.25f);
     panel->shadow_size = 18;
     panel->shadow_offset = glm::vec2(0.0f, 6.0f);

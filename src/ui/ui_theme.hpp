@@ -39,6 +39,8 @@ public:
     static constexpr int DEFAULT_WEIGHT = 500;
     static constexpr int DEFAULT_FONT_SIZE = 22;
     static constexpr int SCROLLBAR_WIDTH = 8;
+    // The inner margin of the card panel behind every page.
+    static constexpr float PANEL_MARGIN = 26.0f;
     static constexpr engine::Color COIN_GOLD = engine::Color::from_rgb24(0xffc928);
     static constexpr engine::Color GHOST = engine::Color(0.93f, 0.95f, 1.0f);
 

@@ -76,10 +76,10 @@ TEST_F(MainMenuTest, EveryPageSetsBannerPreviewWidthAndBrowser) {
         {"custom", true, -1.0f, MainMenu::MENU_WIDTH, false},
         {"password", true, -1.0f, MainMenu::MENU_WIDTH, false},
         {"connecting", true, -1.0f, MainMenu::MENU_WIDTH, false},
-        {"settings", false, -1.0f, MainMenu::MENU_WIDTH, false},
+        {"settings", false, -1.0f, MainMenu::SETTINGS_WIDTH, false},
         {"locker", false, 0.44f, MainMenu::MENU_WIDTH, false},
         {"shop", false, 0.55f, MainMenu::SHOP_WIDTH, false},
-        {"chaos", false, -1.0f, MainMenu::MENU_WIDTH, false},
+        {"chaos", false, -1.0f, MainMenu::CHAOS_WIDTH, false},
         {"pass", false, 0.55f, MainMenu::SHOP_WIDTH, false},
     };
     open_menu();

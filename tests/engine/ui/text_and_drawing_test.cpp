@@ -41,6 +41,25 @@ TEST(LabelText, WrapsAtItsWidthAndGrowsInABox) {
     EXPECT_GE(label->size().y, float(lines.size()) * label->font().line_height(label->font_size()) - 1.0f);
 }
 
+TEST(ButtonText, AWrappingButtonKeepsItsBoxWidthAndGrowsTaller) {
+    ui_test::Screen screen;
+    auto* box = screen.root->make_child<VBoxContainer>();
+    box->set_custom_minimum_size({180, 0});
+    const std::string text = "Próximo bônus em 7h 48min";
+    auto* plain = box->make_child<Button>("Plain", text);
+    auto* wrapping = box->make_child<Button>("Wrapping", text);
+    wrapping->set_autowrap(true);
+    screen.layout();
+    screen.layout();  // the wrapped height follows the width of the last layout
+    EXPECT_GT(box->size().x, 180.0f) << "a plain button widens its box";
+    box->remove_child(plain);
+    screen.layout();
+    screen.layout();
+    EXPECT_EQ(wrapping->size().x, 180.0f) << "the wrapping one takes the box's width";
+    const float line = wrapping->font().line_height(wrapping->get_theme_font_size("font_size"));
+    EXPECT_GE(wrapping->size().y, 2.0f * line) << "its text breaks into lines";
+}
+
 TEST(LabelText, EllipsisCutsAndUppercaseKnowsAccents) {
     ui_test::Screen screen;
     auto* label = screen.root->make_child<Label>("L", "procurando salas por toda parte");
