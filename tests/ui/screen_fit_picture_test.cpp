@@ -53,6 +53,7 @@ namespace fs = std::filesystem;
 // The window sizes every screen is opened at; each line adds the whole table at one more size.
 constexpr glm::ivec2 WINDOWS[] = {
     {1280, 720},
+    {960, 540},
 };
 
 // Rounding of text and layout may leave a control a fraction over a line.
@@ -116,7 +117,8 @@ struct Window {
         engine::Renderer::get().attach(*app);
         engine::Renderer::get().set_msaa_samples(1);
         canvas.attach(*app);
-        engine::UiRoot::attach(*app);
+        // Laid out for the design window and scaled to this one, as in the game.
+        engine::UiRoot::attach(*app).set_design_size(UiTheme::DESIGN_SIZE);
     }
     // The app goes first, as in the program.
     engine::CanvasRenderer canvas;
