@@ -3,6 +3,7 @@
 # static file of the same size in the same run (one worker, no keep-alive,
 # since the shop closes every connection).
 #   bench/shop_server_bench.sh [path/to/tarku-shop] [seconds per run]
+#   ACCOUNTS="100000" bench/shop_server_bench.sh ...   (only those store sizes)
 # Needs nginx and wrk (tools/install-deps). Reads: GET /loja and an
 # authenticated GET /conta; changes: POST /bonus and POST /comprar on stores
 # of 1,000, 10,000 and 100,000 accounts, each request a change that must be
@@ -46,7 +47,7 @@ run_wrk() {  # label url [lua script [script arguments...]]
     echo "== $label"
     wrk -t "$THREADS" -c "$CONNECTIONS" -d "${SECONDS_PER_RUN}s" --timeout 10s --latency -H "Connection: close" \
         ${script:+-s "$script"} "$url" ${1:+-- "$@"} |
-        grep -E "Requests/sec|^ +50%|^ +99%|Non-2xx|Socket errors|changes acknowledged"
+        grep -E "Requests/sec|^ +Latency|^ +50%|^ +99%|Non-2xx|Socket errors|changes acknowledged"
 }
 
 # An account, registered through the server; its credentials for /conta.
@@ -144,7 +145,8 @@ NGINX_PID=
 ITEMS=$(python3 -c 'import json,sys; print(",".join(i["id"] for i in json.load(open(sys.argv[1]))["itens"]))' "$WORK/static.json")
 
 # Stores of many accounts: the bench account cloned with fresh ids and coins enough for any item.
-for accounts in 1000 10000 100000; do
+# "Latency" shows the slowest reply (Max): a whole write of the data file must not hold requests.
+for accounts in ${ACCOUNTS:-1000 10000 100000}; do
     python3 - "$WORK/loja.json" "$WORK/big.json" "$accounts" <<'PY'
 import hashlib, json, sys
 data = json.load(open(sys.argv[1]))

@@ -107,7 +107,6 @@ private:
     Reply _invite_redirect(std::string_view code_text, const std::string& client);
     Reply _ad_callback(std::string_view query);
     PlayerRecord* _authenticate(const Headers& headers);
-    static bool _is_loopback(std::string_view address);
     static int64_t _monotonic_ms();
 
     Settings _settings;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+namespace engine {
+
+// Named steps of the file writes (see atomic_file) where a test can stop a
+// real process dead or make one call fail, to prove that a crash or an error
+// at that step loses nothing. Armed only by the environment variable
+// TARKU_FAULT_AT, read once: "<step>@<n>:kill" sends SIGKILL to the process
+// just before the n-th time (from 1) it reaches the step; "<step>@<n>:fail"
+// makes that one call fail with EIO instead. Several rules may be given,
+// separated by commas. Unset, every step simply goes on.
+class FaultPoint {
+public:
+    // 0: go on with the step. Otherwise the errno the step fails with.
+    static int reach(std::string_view step);
+};
+
+}  // namespace engine
