@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -16,6 +17,7 @@ namespace {
 struct Rule {
     std::string step;
     long hit = 0;
+    bool and_later = false;  // "@<n>+": the n-th time and every time after
     bool kill = false;
 };
 
@@ -35,18 +37,20 @@ std::vector<Rule> parse_rules(std::string_view text) {
         size_t colon = item.find(':', at == std::string_view::npos ? 0 : at);
         if (at == std::string_view::npos || colon == std::string_view::npos) continue;
         std::string count(item.substr(at + 1, colon - at - 1));
+        bool and_later = !count.empty() && count.back() == '+';
+        if (and_later) count.pop_back();
         char* end = nullptr;
         long hit = std::strtol(count.c_str(), &end, 10);
         std::string_view action = item.substr(colon + 1);
         if (end == count.c_str() || *end != '\0' || hit < 1 || (action != "kill" && action != "fail"))
             continue;
-        rules.push_back({std::string(item.substr(0, at)), hit, action == "kill"});
+        rules.push_back({std::string(item.substr(0, at)), hit, and_later, action == "kill"});
     }
     return rules;
 }
 
-Armed* armed() {
-    static Armed* state = []() -> Armed* {
+std::atomic<Armed*>& armed_state() {
+    static std::atomic<Armed*> state = []() -> Armed* {
         const char* text = std::getenv("TARKU_FAULT_AT");
         if (text == nullptr || *text == '\0') return nullptr;
         auto* made = new Armed;  // lives as long as the process
@@ -56,7 +60,22 @@ Armed* armed() {
     return state;
 }
 
+Armed* armed() {
+    return armed_state().load();
+}
+
 }  // namespace
+
+void FaultPoint::arm(std::string_view rules) {
+    Armed* state = armed();
+    if (state == nullptr) {
+        state = new Armed;  // lives as long as the process
+        armed_state().store(state);
+    }
+    std::lock_guard lock(state->mutex);
+    state->rules = parse_rules(rules);
+    state->reached.clear();
+}
 
 int FaultPoint::reach(std::string_view step) {
     Armed* state = armed();
@@ -71,7 +90,7 @@ int FaultPoint::reach(std::string_view step) {
         hits = 1;
     }
     for (const Rule& rule : state->rules) {
-        if (rule.step != step || rule.hit != hits) continue;
+        if (rule.step != step || (rule.and_later ? hits < rule.hit : hits != rule.hit)) continue;
         if (rule.kill) ::kill(::getpid(), SIGKILL);
         return EIO;
     }

@@ -9,12 +9,16 @@ namespace engine {
 // at that step loses nothing. Armed only by the environment variable
 // TARKU_FAULT_AT, read once: "<step>@<n>:kill" sends SIGKILL to the process
 // just before the n-th time (from 1) it reaches the step; "<step>@<n>:fail"
-// makes that one call fail with EIO instead. Several rules may be given,
+// makes that one call fail with EIO instead, and "<step>@<n>+:fail" that
+// call and every later one. Several rules may be given,
 // separated by commas. Unset, every step simply goes on.
 class FaultPoint {
 public:
     // 0: go on with the step. Otherwise the errno the step fails with.
     static int reach(std::string_view step);
+    // Replaces the rules (same form as the variable) and starts every count
+    // again: for a test that drives the writes in its own process.
+    static void arm(std::string_view rules);
 };
 
 }  // namespace engine

@@ -323,7 +323,7 @@ std::string ShopStore::_write_whole() {
     _whole_write_due = false;
     _folder_sync_due = true;
     _sealed_removal_due = _sealed.exists();
-    _next_retry_ms = 0;
+    _clean_up_failing = false;
     _retry_clean_up();
     return "";
 }
@@ -360,7 +360,7 @@ struct ShopStore::FoldJob {
 };
 
 ShopStore::~ShopStore() {
-    if (_fold) _fold->thread.join();
+    if (_fold && _fold->thread.joinable()) _fold->thread.join();
 }
 
 void ShopStore::_run_fold(FoldJob& job, StoreJournal& sealed, const std::string& path) {
@@ -420,12 +420,12 @@ void ShopStore::_take_fold_outcome(FoldJob& job) {
         _next_retry_ms = monotonic_ms() + RETRY_MS;
     }
     for (const std::string& warning : job.warnings) engine::log_warn(warning);
-    if (!job.warnings.empty()) _next_retry_ms = monotonic_ms() + RETRY_MS;
+    _clean_up_failing = !job.warnings.empty();
 }
 
 void ShopStore::check_fold() {
     if (_fold && _fold->done) {
-        _fold->thread.join();
+        if (_fold->thread.joinable()) _fold->thread.join();
         std::unique_ptr<FoldJob> ended = std::move(_fold);
         _take_fold_outcome(*ended);
     }
@@ -433,14 +433,14 @@ void ShopStore::check_fold() {
 }
 
 void ShopStore::finish_fold() {
-    if (_fold) _fold->thread.join();
+    if (_fold) _fold->thread.join();  // `done` is set as the thread ends
     check_fold();
 }
 
-// The data file is in place whatever these say; they are tried again, a
-// little later each time they fail, until they hold.
+// The data file is in place whatever these say; they are tried again at
+// every commit until they hold, and logged once per streak of failures.
 void ShopStore::_retry_clean_up() {
-    if ((!_folder_sync_due && !_sealed_removal_due) || monotonic_ms() < _next_retry_ms) return;
+    if (!_folder_sync_due && !_sealed_removal_due) return;
     std::string error;
     if (_folder_sync_due) {
         error = engine::sync_folder_of(_path);
@@ -450,10 +450,8 @@ void ShopStore::_retry_clean_up() {
         error = _sealed.remove();
         _sealed_removal_due = !error.empty();
     }
-    if (!error.empty()) {
-        engine::log_warn(error);
-        _next_retry_ms = monotonic_ms() + RETRY_MS;
-    }
+    if (!error.empty() && !_clean_up_failing) engine::log_warn(error);
+    _clean_up_failing = !error.empty();
 }
 
 // ---- groups of changes ------------------------------------------------------

@@ -231,7 +231,8 @@ private:
     // Steps after a data file went into place that failed and are retried.
     bool _folder_sync_due = false;
     bool _sealed_removal_due = false;
-    int64_t _next_retry_ms = 0;      // monotonic; failed folds and clean-ups wait a little
+    bool _clean_up_failing = false;
+    int64_t _next_retry_ms = 0;  // monotonic; a fold that failed is tried again from then
     std::string _file_digest;        // of the data file as loaded, when a sealed journal lay beside it
     std::unique_ptr<Before> _group;  // open between begin_changes and commit_changes
     // Bytes of the data file as last read or written.

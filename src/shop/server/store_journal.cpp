@@ -114,11 +114,14 @@ std::string StoreJournal::seal_into(StoreJournal& sealed) {
     if (!sealed.exists()) {
         if (::rename(_path.c_str(), sealed._path.c_str()) != 0)
             return engine::file_error("Não foi possível renomear", _path, errno);
-        std::string error = engine::sync_folder_of(_path);
-        if (!error.empty()) return error;
         sealed._bytes = _bytes;
         sealed._broken = _broken;
         sealed._note_file();
+        _bytes = 0;
+        _broken = false;
+        _known = false;
+        // Sealed all the same: the caller only holds back what would rely on it.
+        return engine::sync_folder_of(_path);
     } else {
         std::string text;
         std::string error = engine::read_file(_path, MAX_JOURNAL_BYTES, text);
