@@ -90,8 +90,9 @@ bool write_all(int fd, std::string_view bytes) {
 
 // Makes the rename itself durable. Some file systems cannot sync a folder
 // (EINVAL); the rename has happened there all the same.
-int sync_folder(const std::string& folder) {
-    if (int failure = FaultPoint::reach("folder_sync"); failure != 0) return failure;
+// `step` names the call for FaultPoint.
+int sync_folder(const std::string& folder, std::string_view step) {
+    if (int failure = FaultPoint::reach(step); failure != 0) return failure;
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     int result = ::fsync(fd) == 0 ? 0 : errno;
@@ -150,7 +151,7 @@ void discard_staged_file(StagedFile& staged) {
 
 std::string sync_folder_of(const std::string& path) {
     std::string folder = split_path(path).folder;
-    int failure = sync_folder(folder);
+    int failure = sync_folder(folder, "folder_sync");
     return failure == 0 ? "" : file_error("Não foi possível sincronizar a pasta", folder, failure);
 }
 
@@ -173,7 +174,7 @@ std::string write_file_atomic(const std::string& path, std::string_view bytes) {
     std::string error = stage_file(path, bytes, staged);
     if (error.empty()) error = put_staged_file(staged);
     if (!error.empty()) return error;
-    int folder_failure = sync_folder(split_path(path).folder);
+    int folder_failure = sync_folder(split_path(path).folder, "folder_sync");
     if (folder_failure != 0) {
         // The new contents are in place; only their survival of a power cut is in doubt.
         return "O arquivo \"" + path +
@@ -199,7 +200,7 @@ std::string append_file_synced(const std::string& path, std::string_view bytes, 
     if (failure == 0 && !write_all(fd, bytes)) failure = errno;
     if (failure == 0) failure = FaultPoint::reach("append_sync");
     if (failure == 0 && ::fdatasync(fd) != 0) failure = errno;
-    if (failure == 0 && created) failure = sync_folder(split_path(path).folder);
+    if (failure == 0 && created) failure = sync_folder(split_path(path).folder, "append_folder_sync");
     if (failure != 0 && S_ISREG(before.st_mode)) {
         // Whatever part of the bytes reached the file must not be read back later as written.
         bool cut = ::ftruncate(fd, before.st_size) == 0 && ::fdatasync(fd) == 0;
@@ -214,7 +215,7 @@ std::string remove_file_synced(const std::string& path) {
     if (int failure = FaultPoint::reach("remove"); failure != 0)
         return file_error(REMOVE_ACTION, path, failure);
     if (::unlink(path.c_str()) != 0) return errno == ENOENT ? "" : file_error(REMOVE_ACTION, path, errno);
-    int failure = sync_folder(split_path(path).folder);
+    int failure = sync_folder(split_path(path).folder, "remove_folder_sync");
     return failure == 0 ? "" : file_error(REMOVE_ACTION, path, failure);
 }
 

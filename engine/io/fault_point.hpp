@@ -4,10 +4,12 @@
 
 namespace engine {
 
-// Named steps of the file writes (see atomic_file) where a test can stop a
+// Named steps of the file writes in atomic_file ("temp", "temp_sync",
+// "rename", "folder_sync", "append", "append_sync", "append_folder_sync",
+// "remove", "remove_folder_sync") where a test can stop a
 // real process dead or make one call fail, to prove that a crash or an error
-// at that step loses nothing. Armed only by the environment variable
-// TARKU_FAULT_AT, read once: "<step>@<n>:kill" sends SIGKILL to the process
+// at that step loses nothing. Armed by the environment variable
+// TARKU_FAULT_AT, read once, or by arm(): "<step>@<n>:kill" sends SIGKILL to the process
 // just before the n-th time (from 1) it reaches the step; "<step>@<n>:fail"
 // makes that one call fail with EIO instead, and "<step>@<n>+:fail" that
 // call and every later one. Several rules may be given,

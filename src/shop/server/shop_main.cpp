@@ -32,7 +32,7 @@ ShopServer::Settings ShopMain::settings_from_environment() {
     // Tests fold a small journal to reach every step of a fold quickly.
     if (const char* fold = std::getenv("TARKU_SHOP_FOLD_BYTES"); fold && *fold) {
         if (auto bytes = engine::parse_int(fold); bytes && *bytes > 0)
-            settings.sources.min_fold_bytes = size_t(*bytes);
+            settings.sources.fold_bytes = size_t(*bytes);
     }
     return settings;
 }

@@ -518,7 +518,8 @@ std::string ShopStore::commit_changes() {
         }
     }
     if (error.empty()) {
-        size_t due_at = std::max(_sources.min_fold_bytes, _file_bytes);
+        size_t due_at =
+            _sources.fold_bytes != 0 ? _sources.fold_bytes : std::max(DEFAULT_FOLD_BYTES, _file_bytes);
         if (!_fold && _journal.bytes() + _sealed.bytes() >= due_at && monotonic_ms() >= _next_retry_ms)
             _start_fold();
         return "";

@@ -55,9 +55,10 @@ public:
         // Cryptographically secure bytes for account ids and tokens; nothing on failure.
         // Only tests replace it: production always reads the operating system's source.
         std::function<std::optional<std::string>(size_t)> secure_bytes;
-        // The journal is folded once it holds this much, or as much as the
-        // data file itself, whichever is more. Tests lower it.
-        size_t min_fold_bytes = size_t{1} << 20;
+        // The journal is folded once it holds this much; 0: once it holds
+        // as much as the data file itself, and at least DEFAULT_FOLD_BYTES.
+        // Tests fold small journals.
+        size_t fold_bytes = 0;
     };
 
     struct Rotation {
@@ -83,6 +84,9 @@ public:
     static constexpr std::string_view JOURNAL_SUFFIX = ".journal";
     // The journal that a fold is writing into the data file.
     static constexpr std::string_view SEALED_SUFFIX = ".journal.old";
+    // Replaying the journal at start-up then never costs more than loading
+    // the file twice.
+    static constexpr size_t DEFAULT_FOLD_BYTES = size_t{1} << 20;
 
     // Loads the data file at `path`; an empty path gives a store that is never written.
     explicit ShopStore(std::string path);

@@ -54,7 +54,7 @@ protected:
 
     ShopStore::Sources folds_from(size_t bytes) {
         ShopStore::Sources s = sources();
-        s.min_fold_bytes = bytes;
+        s.fold_bytes = bytes;
         return s;
     }
 
@@ -75,7 +75,6 @@ protected:
             store.save();
             ASSERT_EQ(store.commit_changes(), "");
         }
-        ASSERT_TRUE(std::filesystem::exists(journal()));
     }
     PlayerRecord& player(ShopStore& store, size_t i) { return *store.find_player(ids.at(i)); }
 
@@ -99,7 +98,7 @@ TEST_F(StoreCrash, AFailingStepLeavesExactlyTheAcknowledgedStore) {
         {"rename@1+:fail", Way::WHOLE, false},     {"folder_sync@1+:fail", Way::WHOLE, false},
         {"folder_sync@2+:fail", Way::WHOLE, true}, {"remove@1+:fail", Way::WHOLE, true},
         {"temp@1+:fail", Way::FOLD, true},         {"rename@1+:fail", Way::FOLD, true},
-        {"folder_sync@2+:fail", Way::FOLD, true},  {"folder_sync@3+:fail", Way::FOLD, true},
+        {"folder_sync@1+:fail", Way::FOLD, true},  {"folder_sync@2+:fail", Way::FOLD, true},
         {"remove@1+:fail", Way::FOLD, true},
     };
     for (const Case& c : cases) {
@@ -171,10 +170,7 @@ TEST_F(StoreCrash, AGroupWrittenWholeIsNeverPartlyUndoneByTheOldJournal) {
              EXPECT_EQ(player(s, 0).amigos, 1);
          }},
         {"a verified video keeps its credit with its ledger entry",
-         [this](ShopStore& s) {
-             EXPECT_TRUE(s.ad_verified(player(s, 1).id, "tx-1"));
-             s.claim_bonus(player(s, 0));  // with the referral's size, so the journal outgrows the file
-         },
+         [this](ShopStore& s) { EXPECT_TRUE(s.ad_verified(player(s, 1).id, "tx-1")); },
          [this](ShopStore& s) {
              EXPECT_EQ(s.ssv().count("tx-1"), 1u);
              EXPECT_EQ(player(s, 1).anuncios_ok, 1);
@@ -187,8 +183,8 @@ TEST_F(StoreCrash, AGroupWrittenWholeIsNeverPartlyUndoneByTheOldJournal) {
             std::filesystem::remove_all(dir());
             std::filesystem::create_directories(dir());
             ids.clear();
-            // Outgrown: the journal passes the data file's size with the change's record.
-            auto store = std::make_unique<ShopStore>(data_path(), outgrown ? folds_from(1) : sources());
+            // Outgrown: the bonus record (302 bytes) stays below the fold size, the change passes it.
+            auto store = std::make_unique<ShopStore>(data_path(), outgrown ? folds_from(310) : sources());
             with_history(*store, 2);
             // Account 1 was invited by account 0; the journal holds account 1 from before.
             ASSERT_EQ(store->redeem_invite(player(*store, 1), player(*store, 0).codigo)["sucesso"], true);
