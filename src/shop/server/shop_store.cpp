@@ -534,12 +534,15 @@ std::string ShopStore::commit_changes() {
 // The entries the group changed, as they are now; a removed entry is null.
 // Empty when nothing differs from before.
 std::string ShopStore::_journal_record(const Before& before) const {
-    engine::Json record = engine::Json::object();
-    engine::Json players = engine::Json::object();
+    // The accounts in the data file's own form, written directly.
+    std::string players;
     for (const auto& [player, was] : before.players) {
-        if (!was || !(*was == *player)) players[player->id] = player->to_json();
+        if (was && *was == *player) continue;
+        players += players.empty() ? "" : ",";
+        players += json_text(player->id) + ':';
+        player->append_json(players);
     }
-    if (!players.empty()) record["players"] = std::move(players);
+    engine::Json record = engine::Json::object();
     if (before.rotation && !(*before.rotation == _rotation)) record["rotation"] = rotation_json(_rotation);
     auto changed = [](const auto& was, const auto& table, auto to_json) {
         engine::Json out = engine::Json::object();
@@ -558,7 +561,13 @@ std::string ShopStore::_journal_record(const Before& before) const {
     if (!codes.empty()) record["codes"] = std::move(codes);
     if (!clicks.empty()) record["clicks"] = std::move(clicks);
     if (!ssv.empty()) record["ssv"] = std::move(ssv);
-    return record.empty() ? std::string() : engine::dump_json(record);
+    if (players.empty()) return record.empty() ? std::string() : engine::dump_json(record);
+    std::string text = "{\"players\":{" + players + '}';
+    if (!record.empty()) {
+        std::string rest = engine::dump_json(record);
+        text += ',' + rest.substr(1, rest.size() - 2);
+    }
+    return text + '}';
 }
 
 void ShopStore::_undo(Before& before) {
