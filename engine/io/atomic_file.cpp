@@ -88,6 +88,24 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+// Writes a large file in slices and starts each slice on its way to the disk
+// at once, so the closing fsync has little left to do. A file system flushes
+// every file's pending data together when any one file is synced, and one
+// big flush at the end would hold every other writer's sync (a journal's)
+// for as long as it takes.
+bool write_all_paced(int fd, std::string_view bytes) {
+    constexpr size_t SLICE = size_t{4} << 20;
+    for (size_t done = 0; done < bytes.size(); done += SLICE) {
+        std::string_view slice = bytes.substr(done, SLICE);
+        if (!write_all(fd, slice)) return false;
+#ifdef __linux__
+        // Only a hint: where it does nothing, the fsync does it all.
+        ::sync_file_range(fd, off_t(done), off_t(slice.size()), SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    return true;
+}
+
 // Makes the rename itself durable. Some file systems cannot sync a folder
 // (EINVAL); the rename has happened there all the same.
 // `step` names the call for FaultPoint.
@@ -119,7 +137,7 @@ std::string stage_file(const std::string& path, std::string_view bytes, StagedFi
     if (fd < 0) return file_error(WRITE_ACTION, path, failure != 0 ? failure : errno);
 
     if (target_exists && ::fchmod(fd, existing.st_mode & 07777) != 0) failure = errno;
-    if (failure == 0 && !write_all(fd, bytes)) failure = errno;
+    if (failure == 0 && !write_all_paced(fd, bytes)) failure = errno;
     if (failure == 0) failure = FaultPoint::reach("temp_sync");
     if (failure == 0 && ::fsync(fd) != 0) failure = errno;
     if (::close(fd) != 0 && failure == 0) failure = errno;

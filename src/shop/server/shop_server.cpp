@@ -139,7 +139,10 @@ void ShopServer::process(double delta) {
     _rotation_timer += delta;
     if (_rotation_timer >= ROTATION_CHECK) {
         _rotation_timer = 0.0;
+        // A group like the requests', so a new week's shop goes to the journal.
+        _store->begin_changes();
         _store->ensure_rotation();
+        _store->commit_changes();
     }
     _accept();
     _poll_connections();
