@@ -3,6 +3,8 @@
 # static file of the same size in the same run (one worker, no keep-alive,
 # since the shop closes every connection).
 #   bench/shop_server_bench.sh [path/to/tarku-shop] [seconds per run]
+#   ACCOUNTS="100000" bench/shop_server_bench.sh ...   (only those store sizes)
+#   CHANGE_SECONDS=40 ...   (longest run of the change benches; default: seconds per run)
 # Needs nginx and wrk (tools/install-deps). Reads: GET /loja and an
 # authenticated GET /conta; changes: POST /bonus and POST /comprar on stores
 # of 1,000, 10,000 and 100,000 accounts, each request a change that must be
@@ -41,12 +43,13 @@ stop_shop() {
 }
 
 run_wrk() {  # label url [lua script [script arguments...]]
-    local label=$1 url=$2 script=${3:-}
+    local label=$1 url=$2 script=${3:-} seconds=$SECONDS_PER_RUN
     shift $(( $# < 3 ? $# : 3 ))
+    [[ $# -gt 0 ]] && seconds=${CHANGE_SECONDS:-$SECONDS_PER_RUN}
     echo "== $label"
-    wrk -t "$THREADS" -c "$CONNECTIONS" -d "${SECONDS_PER_RUN}s" --timeout 10s --latency -H "Connection: close" \
+    wrk -t "$THREADS" -c "$CONNECTIONS" -d "${seconds}s" --timeout 10s --latency -H "Connection: close" \
         ${script:+-s "$script"} "$url" ${1:+-- "$@"} |
-        grep -E "Requests/sec|^ +50%|^ +99%|Non-2xx|Socket errors|changes acknowledged"
+        grep -E "Requests/sec|^ +Latency|^ +50%|^ +99%|Non-2xx|Socket errors|changes acknowledged"
 }
 
 # An account, registered through the server; its credentials for /conta.
@@ -144,7 +147,8 @@ NGINX_PID=
 ITEMS=$(python3 -c 'import json,sys; print(",".join(i["id"] for i in json.load(open(sys.argv[1]))["itens"]))' "$WORK/static.json")
 
 # Stores of many accounts: the bench account cloned with fresh ids and coins enough for any item.
-for accounts in 1000 10000 100000; do
+# "Latency" shows the slowest reply (Max): a whole write of the data file must not hold requests.
+for accounts in ${ACCOUNTS:-1000 10000 100000}; do
     python3 - "$WORK/loja.json" "$WORK/big.json" "$accounts" <<'PY'
 import hashlib, json, sys
 data = json.load(open(sys.argv[1]))
@@ -159,15 +163,13 @@ for n in range(1, int(sys.argv[3]) + 1):
     players["%016x" % n] = clone
 json.dump(data, open(sys.argv[2], "w"))
 PY
-    cp "$WORK/big.json" "$WORK/big-start.json"
     echo "   (data file: $(stat -c %s "$WORK/big.json") bytes)"
     start_shop "$WORK/big.json"
     run_wrk "POST /bonus, $accounts accounts" "http://127.0.0.1:$SHOP_PORT/bonus" "$WORK/change.lua" \
         /bonus "$accounts" "$THREADS"
-    stop_shop
-    cp "$WORK/big-start.json" "$WORK/big.json"
-    start_shop "$WORK/big.json"
-    run_wrk "POST /comprar, $accounts accounts" "http://127.0.0.1:$SHOP_PORT/comprar" "$WORK/change.lua" \
+    # The same server goes on: its journal, grown by the bonuses, passes the
+    # data file's size and is folded while the purchases run.
+    run_wrk "POST /comprar, $accounts accounts (after the bonuses)" "http://127.0.0.1:$SHOP_PORT/comprar" "$WORK/change.lua" \
         /comprar "$accounts" "$THREADS" "$ITEMS"
     stop_shop
 done

@@ -135,8 +135,9 @@ void BM_Save(benchmark::State& state) {
 }
 
 // What the server writes for one frame's requests: 64 changed accounts as
-// one journal record, synced, with the whole-file fold it does whenever the
-// journal outgrows the data file counted in the average.
+// one journal record, synced, with the start of the fold it begins whenever
+// the journal outgrows the data file counted in the average (the fold itself
+// writes on its own thread).
 void BM_CommitGroup(benchmark::State& state) {
     constexpr size_t GROUP = 64;
     auto files = file_store(static_cast<size_t>(state.range(0)));
@@ -163,6 +164,33 @@ void BM_CommitGroup(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(GROUP));
 }
 
+// What a fold costs the request path: the commit that seals the journal and
+// copies the contents for the fold's thread. The thread's work (the text,
+// its digest, the write and the rename) is not timed.
+void BM_CommitStartingAFold(benchmark::State& state) {
+    auto files = file_store(static_cast<size_t>(state.range(0)));
+    if (!files || !files->store->load_error().empty()) {
+        state.SkipWithError("no data file");
+        return;
+    }
+    ShopStore::Sources sources = bench_sources();
+    sources.fold_bytes = 1;
+    ShopStore store(files->store->path(), sources);
+    files->store.reset();
+    nlohmann::json doc = nlohmann::json::parse(store.file_text());
+    PlayerRecord& player = *store.find_player(doc["players"].begin().key());
+    for (auto _ : state) {
+        store.begin_changes();
+        store.touch(player);
+        player.moedas += 1;
+        store.save();
+        if (!store.commit_changes().empty() || !store.folding()) state.SkipWithError("no fold started");
+        state.PauseTiming();
+        store.finish_fold();
+        state.ResumeTiming();
+    }
+}
+
 void BM_Load(benchmark::State& state) {
     auto files = file_store(static_cast<size_t>(state.range(0)));
     if (!files) {
@@ -182,4 +210,5 @@ BENCHMARK(BM_ClaimBonus);
 BENCHMARK(BM_RewardMatch);
 BENCHMARK(BM_Save)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CommitGroup)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitStartingAFold)->Arg(100'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);

@@ -180,7 +180,7 @@ void TcpStream::close() {
 }
 
 bool TcpStream::peer_is_loopback() const {
-    return _peer_ip.starts_with("127.") || _peer_ip == "::1";
+    return EndpointGuard::is_loopback(_peer_ip);
 }
 
 }  // namespace engine

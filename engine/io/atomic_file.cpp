@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 
+#include "engine/io/fault_point.hpp"
 #include "engine/io/io_error.hpp"
 
 namespace engine {
@@ -36,6 +38,23 @@ std::string temp_name_for(const SplitPath& target) {
     static thread_local std::mt19937_64 noise{std::random_device{}()};
     return target.folder + "/." + target.name + ".tmp." + std::to_string(::getpid()) + "." +
            std::to_string(counter.fetch_add(1)) + "." + std::to_string(noise() & 0xffffffu);
+}
+
+// "<pid>.<counter>.<noise>": the tail of a name from temp_name_for.
+bool is_temp_suffix(std::string_view tail) {
+    int numbers = 0;
+    bool in_number = false;
+    for (char c : tail) {
+        if (c >= '0' && c <= '9') {
+            if (!in_number) ++numbers;
+            in_number = true;
+        } else if (c == '.' && in_number) {
+            in_number = false;
+        } else {
+            return false;
+        }
+    }
+    return numbers == 3 && in_number;
 }
 
 // Opens a fresh temporary file; fd < 0 and errno set when it cannot.
@@ -69,9 +88,29 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+// Writes a large file in slices and starts each slice on its way to the disk
+// at once, so the closing fsync has little left to do. A file system flushes
+// every file's pending data together when any one file is synced, and one
+// big flush at the end would hold every other writer's sync (a journal's)
+// for as long as it takes.
+bool write_all_paced(int fd, std::string_view bytes) {
+    constexpr size_t SLICE = size_t{4} << 20;
+    for (size_t done = 0; done < bytes.size(); done += SLICE) {
+        std::string_view slice = bytes.substr(done, SLICE);
+        if (!write_all(fd, slice)) return false;
+#ifdef __linux__
+        // Only a hint: where it does nothing, the fsync does it all.
+        ::sync_file_range(fd, off_t(done), off_t(slice.size()), SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    return true;
+}
+
 // Makes the rename itself durable. Some file systems cannot sync a folder
 // (EINVAL); the rename has happened there all the same.
-int sync_folder(const std::string& folder) {
+// `step` names the call for FaultPoint.
+int sync_folder(const std::string& folder, std::string_view step) {
+    if (int failure = FaultPoint::reach(step); failure != 0) return failure;
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
     int result = ::fsync(fd) == 0 ? 0 : errno;
@@ -81,8 +120,9 @@ int sync_folder(const std::string& folder) {
 
 }  // namespace
 
-std::string write_file_atomic(const std::string& path, std::string_view bytes) {
+std::string stage_file(const std::string& path, std::string_view bytes, StagedFile& staged) {
     static constexpr std::string_view WRITE_ACTION = "Não foi possível gravar";
+    staged = {path, ""};
     SplitPath target = split_path(path);
     if (target.name.empty() || target.name == "." || target.name == "..") {
         return file_error(WRITE_ACTION, path, EISDIR);
@@ -92,20 +132,67 @@ std::string write_file_atomic(const std::string& path, std::string_view bytes) {
     if (target_exists && S_ISDIR(existing.st_mode)) return file_error(WRITE_ACTION, path, EISDIR);
 
     std::string temp_path;
-    int fd = create_temp(target, temp_path);
-    if (fd < 0) return file_error(WRITE_ACTION, path, errno);
+    int failure = FaultPoint::reach("temp");
+    int fd = failure == 0 ? create_temp(target, temp_path) : -1;
+    if (fd < 0) return file_error(WRITE_ACTION, path, failure != 0 ? failure : errno);
 
-    int failure = 0;
     if (target_exists && ::fchmod(fd, existing.st_mode & 07777) != 0) failure = errno;
-    if (failure == 0 && !write_all(fd, bytes)) failure = errno;
+    if (failure == 0 && !write_all_paced(fd, bytes)) failure = errno;
+    if (failure == 0) failure = FaultPoint::reach("temp_sync");
     if (failure == 0 && ::fsync(fd) != 0) failure = errno;
     if (::close(fd) != 0 && failure == 0) failure = errno;
-    if (failure == 0 && ::rename(temp_path.c_str(), path.c_str()) != 0) failure = errno;
     if (failure != 0) {
         ::unlink(temp_path.c_str());
         return file_error(WRITE_ACTION, path, failure);
     }
-    int folder_failure = sync_folder(target.folder);
+    staged.temp_path = std::move(temp_path);
+    return "";
+}
+
+std::string put_staged_file(StagedFile& staged) {
+    static constexpr std::string_view WRITE_ACTION = "Não foi possível gravar";
+    if (staged.temp_path.empty()) return file_error(WRITE_ACTION, staged.path, ENOENT);
+    int failure = FaultPoint::reach("rename");
+    if (failure == 0 && ::rename(staged.temp_path.c_str(), staged.path.c_str()) != 0) failure = errno;
+    if (failure != 0) {
+        discard_staged_file(staged);
+        return file_error(WRITE_ACTION, staged.path, failure);
+    }
+    staged.temp_path.clear();
+    return "";
+}
+
+void discard_staged_file(StagedFile& staged) {
+    if (!staged.temp_path.empty()) ::unlink(staged.temp_path.c_str());
+    staged.temp_path.clear();
+}
+
+std::string sync_folder_of(const std::string& path) {
+    std::string folder = split_path(path).folder;
+    int failure = sync_folder(folder, "folder_sync");
+    return failure == 0 ? "" : file_error("Não foi possível sincronizar a pasta", folder, failure);
+}
+
+void remove_stale_temps(const std::string& path) {
+    SplitPath target = split_path(path);
+    std::string prefix = "." + target.name + ".tmp.";
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(target.folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !is_temp_suffix(std::string_view(name).substr(prefix.size())))
+            continue;
+        std::error_code ignored;
+        if (it->is_regular_file(ignored)) std::filesystem::remove(it->path(), ignored);
+    }
+}
+
+std::string write_file_atomic(const std::string& path, std::string_view bytes) {
+    StagedFile staged;
+    std::string error = stage_file(path, bytes, staged);
+    if (error.empty()) error = put_staged_file(staged);
+    if (!error.empty()) return error;
+    int folder_failure = sync_folder(split_path(path).folder, "folder_sync");
     if (folder_failure != 0) {
         // The new contents are in place; only their survival of a power cut is in doubt.
         return "O arquivo \"" + path +
@@ -127,9 +214,11 @@ std::string append_file_synced(const std::string& path, std::string_view bytes, 
     struct stat before {};
     int failure = ::fstat(fd, &before) == 0 ? 0 : errno;
     if (failure == 0 && !S_ISREG(before.st_mode)) failure = EINVAL;
+    if (failure == 0) failure = FaultPoint::reach("append");
     if (failure == 0 && !write_all(fd, bytes)) failure = errno;
+    if (failure == 0) failure = FaultPoint::reach("append_sync");
     if (failure == 0 && ::fdatasync(fd) != 0) failure = errno;
-    if (failure == 0 && created) failure = sync_folder(split_path(path).folder);
+    if (failure == 0 && created) failure = sync_folder(split_path(path).folder, "append_folder_sync");
     if (failure != 0 && S_ISREG(before.st_mode)) {
         // Whatever part of the bytes reached the file must not be read back later as written.
         bool cut = ::ftruncate(fd, before.st_size) == 0 && ::fdatasync(fd) == 0;
@@ -141,8 +230,10 @@ std::string append_file_synced(const std::string& path, std::string_view bytes, 
 
 std::string remove_file_synced(const std::string& path) {
     static constexpr std::string_view REMOVE_ACTION = "Não foi possível apagar";
+    if (int failure = FaultPoint::reach("remove"); failure != 0)
+        return file_error(REMOVE_ACTION, path, failure);
     if (::unlink(path.c_str()) != 0) return errno == ENOENT ? "" : file_error(REMOVE_ACTION, path, errno);
-    int failure = sync_folder(split_path(path).folder);
+    int failure = sync_folder(split_path(path).folder, "remove_folder_sync");
     return failure == 0 ? "" : file_error(REMOVE_ACTION, path, failure);
 }
 

@@ -1,5 +1,9 @@
 #include "engine/net/endpoint_guard.hpp"
 
+#include <arpa/inet.h>
+
+#include <string>
+
 #include "engine/net/net_address.hpp"
 
 namespace engine {
@@ -26,9 +30,14 @@ bool EndpointGuard::allows(std::string_view host) {
 
 bool EndpointGuard::is_loopback(std::string_view host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    if (host == "localhost" || host == "::1") return true;
-    auto address = NetAddress::from_ip(host, 0);
-    return address && address->is_loopback();
+    if (host == "localhost") return true;
+    if (auto address = NetAddress::from_ip(host, 0)) return address->is_loopback();
+    // IPv6 in any spelling: ::1, or an IPv4 loopback address mapped into IPv6,
+    // as a dual-stack socket reports an IPv4 peer.
+    if (host.empty() || host.size() >= INET6_ADDRSTRLEN) return false;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, std::string(host).c_str(), &v6) != 1) return false;
+    return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
 }
 
 }  // namespace engine

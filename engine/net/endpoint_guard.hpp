@@ -18,7 +18,8 @@ public:
     // Install before any network use; the check may run on worker threads.
     static void set_check(Check check);
     static bool allows(std::string_view host);
-    // "localhost", 127.0.0.0/8 and ::1 (with or without brackets).
+    // The one rule for "this machine": "localhost", 127.0.0.0/8, ::1 and
+    // 127.0.0.0/8 mapped into IPv6 ("::ffff:127.0.0.1"), with or without brackets.
     static bool is_loopback(std::string_view host);
 };
 

@@ -117,32 +117,12 @@ PlayerRecord PlayerRecord::from_json(std::string id, const Json& record) {
     return p;
 }
 
+// One writer for both forms, so the journal's records and the data file
+// can never describe the same account in two ways.
 PlayerRecord::Json PlayerRecord::to_json() const {
-    Json out = Json::object();
-    out["token"] = token;
-    out["moedas"] = moedas;
-    out["inventario"] = inventario;
-    out["criado"] = criado;
-    out["bonus_dia"] = bonus_dia;
-    out["partidas_dia"] = partidas_dia;
-    out["partidas"] = partidas;
-    out["ultima_partida"] = ultima_partida;
-    out["codigo"] = codigo;
-    if (!convidado_por.empty()) out["convidado_por"] = convidado_por;
-    if (!convidado_por.empty() || convite_pago) out["convite_pago"] = convite_pago;
-    if (amigos != 0) out["amigos"] = amigos;
-    if (convites_dia != -1 || convites_hoje != 0) {
-        out["convites_dia"] = convites_dia;
-        out["convites_hoje"] = convites_hoje;
-    }
-    if (anuncio_periodo != -1 || anuncios != 0) {
-        out["anuncio_periodo"] = anuncio_periodo;
-        out["anuncios"] = anuncios;
-    }
-    if (ultimo_anuncio != 0) out["ultimo_anuncio"] = ultimo_anuncio;
-    if (anuncios_ok != 0) out["anuncios_ok"] = anuncios_ok;
-    if (passe) out["passe"] = passe->to_json();
-    return out;
+    std::string text;
+    append_json(text);
+    return Json::parse(text);
 }
 
 }  // namespace tarku

@@ -45,13 +45,13 @@ public:
     // A stored record read field by field: a field of the wrong type, or a
     // record that is no object at all, reads as the field's absent value.
     static PlayerRecord from_json(std::string id, const Json& record);
-    // The stored form; keys that may be absent are left out while they hold
-    // their absent value.
-    Json to_json() const;
-    // Appends the same text as dump_json(to_json()), written directly: the
-    // whole data file is this for every account, so at 100,000 accounts
-    // building a JSON tree per record would cost most of the write.
+    // The stored form as compact JSON text; keys that may be absent are left
+    // out while they hold their absent value. Written directly: the whole
+    // data file is this for every account, so at 100,000 accounts building
+    // a JSON tree per record would cost most of the write.
     void append_json(std::string& out) const;
+    // The same record as a JSON tree, read back from append_json's text.
+    Json to_json() const;
 };
 
 }  // namespace tarku

@@ -29,6 +29,11 @@ ShopServer::Settings ShopMain::settings_from_environment() {
     ShopServer::Settings settings;
     if (const char* site = std::getenv("TARKU_SITE_URL"); site && *site) settings.site_url = site;
     if (const char* keys = std::getenv("TARKU_KEYS_URL"); keys && *keys) settings.keys_url = keys;
+    // Tests fold a small journal to reach every step of a fold quickly.
+    if (const char* fold = std::getenv("TARKU_SHOP_FOLD_BYTES"); fold && *fold) {
+        if (auto bytes = engine::parse_int(fold); bytes && *bytes > 0)
+            settings.sources.fold_bytes = size_t(*bytes);
+    }
     return settings;
 }
 
@@ -52,7 +57,8 @@ int ShopMain::run(const std::vector<std::string>& args) {
     // A stop signal is only looked at between requests: none is cut between
     // its change and its save.
     using clock = std::chrono::steady_clock;
-    const auto frame_length = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / FPS));
+    const auto frame_length =
+        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / FPS));
     auto last_frame = clock::now();
     auto next_frame = last_frame;
     while (!loop.stopping()) {

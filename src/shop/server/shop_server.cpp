@@ -1,7 +1,5 @@
 #include "src/shop/server/shop_server.hpp"
 
-#include <arpa/inet.h>
-
 #include <chrono>
 
 #include "engine/core/log.hpp"
@@ -9,6 +7,7 @@
 #include "engine/http/tcp_listener.hpp"
 #include "engine/http/tcp_stream.hpp"
 #include "engine/io/json_util.hpp"
+#include "engine/net/endpoint_guard.hpp"
 #include "src/shop/server/ad_verifier.hpp"
 #include "src/shop/server/http_request_parser.hpp"
 #include "src/shop/server/pass_store.hpp"
@@ -89,10 +88,6 @@ std::string_view ShopServer::reason(int status) {
     }
 }
 
-bool ShopServer::_is_loopback(std::string_view address) {
-    return address.starts_with("127.") || address == "::1" || address.starts_with("::ffff:127.");
-}
-
 std::string ShopServer::keys_url_error(std::string_view url) {
     if (url.starts_with("https://") && url.size() > 8) return "";
     if (url.starts_with("http://")) {
@@ -105,9 +100,7 @@ std::string ShopServer::keys_url_error(std::string_view url) {
             } else {
                 host = host.substr(0, host.find(':'));
             }
-            in_addr ipv4{};
-            bool loopback_ip = inet_pton(AF_INET, std::string(host).c_str(), &ipv4) == 1 && host.starts_with("127.");
-            if (host == "localhost" || host == "[::1]" || loopback_ip) return "";
+            if (engine::EndpointGuard::is_loopback(host)) return "";
         }
     }
     return ShopText::fill(BAD_KEYS_URL, url);
@@ -142,10 +135,14 @@ std::string ShopServer::start(int port, const std::string& data_path, const std:
 
 void ShopServer::process(double delta) {
     if (!listening()) return;
+    _store->check_fold();
     _rotation_timer += delta;
     if (_rotation_timer >= ROTATION_CHECK) {
         _rotation_timer = 0.0;
+        // A group like the requests', so a new week's shop goes to the journal.
+        _store->begin_changes();
         _store->ensure_rotation();
+        _store->commit_changes();
     }
     _accept();
     _poll_connections();
@@ -281,7 +278,7 @@ ShopServer::Reply ShopServer::_answer(std::string_view method, std::string_view 
     if (path.starts_with(API_PREFIX)) path.remove_prefix(API_PREFIX.size());
     std::string client(client_address);
     auto real_ip = headers.find("x-real-ip");
-    if (real_ip != headers.end() && _is_loopback(client_address)) client = real_ip->second;
+    if (real_ip != headers.end() && engine::EndpointGuard::is_loopback(client_address)) client = real_ip->second;
     if (method == "GET" && path == "/loja") return {200, _store->shop_json()};
     return _route(method, path, headers, body, client, query);
 }

@@ -30,7 +30,8 @@ class PlayerRecord;
 // JSON. One thread: the requests that are ready together are handled one
 // after another, their changes are written to disk once, and only then are
 // the replies that report a change sent (all of them 503, with every change
-// undone, when that write fails).
+// undone, when that write fails). Only the store's folds of its journal into
+// the data file run on a thread of their own, from a copy of the contents.
 class ShopServer : public engine::Node {
 public:
     using Record = nlohmann::ordered_json;
@@ -107,7 +108,6 @@ private:
     Reply _invite_redirect(std::string_view code_text, const std::string& client);
     Reply _ad_callback(std::string_view query);
     PlayerRecord* _authenticate(const Headers& headers);
-    static bool _is_loopback(std::string_view address);
     static int64_t _monotonic_ms();
 
     Settings _settings;

@@ -21,6 +21,12 @@ namespace {
 using FileJson = nlohmann::json;  // std::map objects: a table of 100,000 accounts parses in n log n
 
 constexpr std::string_view SAVE_FAILED = "Loja: não deu para gravar %s";
+constexpr std::string_view LONE_JOURNAL =
+    "Loja: o diário \"%s\" está aqui, mas o arquivo de dados ao lado dele sumiu; a loja não vai começar "
+    "só com as contas que ele cita. Devolva o arquivo de dados (ou tire o diário daqui) e comece de novo.";
+constexpr std::string_view DAMAGED_JOURNAL =
+    "Loja: o diário \"%s\" tem um registro danificado na linha %d; a loja não vai começar sem as mudanças "
+    "guardadas nele. Nenhum arquivo foi mexido.";
 constexpr std::string_view ROTATION_LOG = "Loja: semana %d -> %s";
 constexpr std::string_view NO_ITEM = "Item não existe.";
 constexpr std::string_view NOT_IN_SHOP = "Esse item não está na loja desta semana.";
@@ -40,6 +46,14 @@ constexpr std::string_view INVITE_CIRCULAR = "Quem te convidou não pode ser alg
 
 // Stored texts are short; anything longer did not come from this store.
 constexpr size_t MAX_TEXT_LENGTH = 128;
+// A failed fold or clean-up step is tried again after this long.
+constexpr int64_t RETRY_MS = 1000;
+
+int64_t monotonic_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // A secure source that keeps repeating itself is broken, not unlucky.
 constexpr int ID_ATTEMPTS = 64;
 
@@ -116,7 +130,8 @@ std::string file_problem(const std::string& path, std::string_view reason) {
 ShopStore::ShopStore(std::string path, Sources sources)
     : _path(std::move(path)),
       _sources(std::move(sources)),
-      _journal(_path.empty() ? std::string() : _path + std::string(JOURNAL_SUFFIX)) {
+      _journal(_path.empty() ? std::string() : _path + std::string(JOURNAL_SUFFIX)),
+      _sealed(_path.empty() ? std::string() : _path + std::string(SEALED_SUFFIX)) {
     if (!_sources.clock) _sources.clock = system_seconds;
     if (!_sources.seed) _sources.seed = clock_seed;
     if (!_sources.secure_bytes)
@@ -125,6 +140,8 @@ ShopStore::ShopStore(std::string path, Sources sources)
     if (!_path.empty()) _load_error = _load_file();
     if (!_path.empty() && _load_error.empty()) _load_error = _replay_journal();
 }
+
+ShopStore::ShopStore(std::string path) : ShopStore(std::move(path), Sources()) {}
 
 int64_t ShopStore::now() const {
     return _sources.clock();
@@ -139,6 +156,11 @@ uint64_t ShopStore::fresh_seed() const {
 std::string ShopStore::_load_file() {
     std::error_code status_error;
     if (std::filesystem::status(_path, status_error).type() == std::filesystem::file_type::not_found) {
+        // Changes without the file they change: starting would serve a store
+        // that lacks every account they do not name.
+        for (const StoreJournal* journal : {&_sealed, &_journal}) {
+            if (journal->exists()) return ShopText::fill(LONE_JOURNAL, journal->path());
+        }
         return "";  // the first save creates it
     }
     std::string text;
@@ -146,6 +168,8 @@ std::string ShopStore::_load_file() {
     if (!read_error.empty())
         return "Loja: " + read_error + " A loja não vai usar nem sobrescrever esse arquivo.";
     _file_bytes = text.size();
+    // A sealed journal may hold a fold mark naming this very file.
+    if (_sealed.exists()) _file_digest = engine::Sha256::to_hex(engine::Sha256::digest(text));
     std::string problem = load_text(text);
     return problem.empty() ? "" : file_problem(_path, problem);
 }
@@ -212,11 +236,18 @@ std::string ShopStore::load_text(std::string_view text) {
 }
 
 std::string ShopStore::file_text() const {
+    return _text_of(_players, _rotation, _codes, _clicks, _ssv, _extra);
+}
+
+std::string ShopStore::_text_of(const std::deque<PlayerRecord>& players, const Rotation& rotation,
+                                const std::unordered_map<std::string, std::string>& codes,
+                                const std::unordered_map<std::string, Click>& clicks,
+                                const std::unordered_map<std::string, int64_t>& ssv, const Record& extra) {
     std::string out;
-    out.reserve(_players.size() * 320 + 256);
+    out.reserve(players.size() * 320 + 256);
     out += "{\"players\":{";
     bool first = true;
-    for (const PlayerRecord& p : _players) {
+    for (const PlayerRecord& p : players) {
         if (!first) out += ',';
         first = false;
         out += json_text(p.id);
@@ -224,30 +255,30 @@ std::string ShopStore::file_text() const {
         p.append_json(out);
     }
     out += "},\"rotation\":";
-    out += engine::dump_json(rotation_json(_rotation));
+    out += engine::dump_json(rotation_json(rotation));
     out += ",\"codes\":{";
     first = true;
-    for (const auto& [code, owner] : _codes) {
+    for (const auto& [code, owner] : codes) {
         if (!first) out += ',';
         first = false;
         out += json_text(code) + ':' + json_text(owner);
     }
     out += "},\"clicks\":{";
     first = true;
-    for (const auto& [address, click] : _clicks) {
+    for (const auto& [address, click] : clicks) {
         if (!first) out += ',';
         first = false;
         out += json_text(address) + ':' + engine::dump_json(click_json(click));
     }
     out += "},\"ssv\":{";
     first = true;
-    for (const auto& [transaction, at] : _ssv) {
+    for (const auto& [transaction, at] : ssv) {
         if (!first) out += ',';
         first = false;
         out += json_text(transaction) + ":{\"at\":" + std::to_string(at) + '}';
     }
     out += '}';
-    for (const auto& [key, value] : _extra.items())
+    for (const auto& [key, value] : extra.items())
         out += ',' + json_text(key) + ':' + engine::dump_json(value);
     out += '}';
     return out;
@@ -264,29 +295,163 @@ std::string ShopStore::save() {
     if (!error.empty()) {
         ++_failed_saves;
         // The change stays in memory and reaches the file with the next save that succeeds.
+        _whole_write_due = true;
         engine::print_error(ShopText::fill(SAVE_FAILED, _path));
         engine::log_warn(error);
     }
     return error;
 }
 
+// The whole contents as the data file, on this thread: every journal is
+// sealed and marked first, so a crash at any step reads back the same store.
+// Empty once the new file is in place; what fails after that is only logged
+// and retried.
 std::string ShopStore::_write_whole() {
+    finish_fold();
+    std::string error = _journal.seal_into(_sealed);
+    if (!error.empty()) return error;
     std::string text = file_text();
-    std::string error = engine::write_file_atomic(_path, text);
-    if (error.empty()) {
-        _file_bytes = text.size();
-        error = _journal.remove();
+    engine::StagedFile staged;
+    error = engine::stage_file(_path, text, staged);
+    if (error.empty() && _sealed.exists()) {
+        error = _sealed.append(StoreJournal::fold_mark(engine::Sha256::to_hex(engine::Sha256::digest(text))));
+        if (!error.empty()) engine::discard_staged_file(staged);
     }
-    _whole_write_due = !error.empty();
-    return error;
+    if (error.empty()) error = engine::put_staged_file(staged);
+    if (!error.empty()) return error;
+    _file_bytes = text.size();
+    _whole_write_due = false;
+    _folder_sync_due = true;
+    _sealed_removal_due = _sealed.exists();
+    _clean_up_failing = false;
+    _retry_clean_up();
+    return "";
 }
 
 std::string ShopStore::fold_journal() {
     if (_path.empty() || !_load_error.empty() || _group) return "";
-    std::error_code ignored;
-    if (_journal.bytes() == 0 && !_whole_write_due && !std::filesystem::exists(_journal.path(), ignored))
-        return "";
+    finish_fold();
+    if (!_journal.exists() && !_sealed.exists() && !_whole_write_due) return "";
     return save();
+}
+
+// ---- folds on their own thread ------------------------------------------------
+
+struct ShopStore::Snapshot {
+    std::deque<PlayerRecord> players;
+    Rotation rotation;
+    std::unordered_map<std::string, std::string> codes;
+    std::unordered_map<std::string, Click> clicks;
+    std::unordered_map<std::string, int64_t> ssv;
+    Record extra;
+};
+
+struct ShopStore::FoldJob {
+    Snapshot contents;
+    std::thread thread;
+    std::atomic<bool> done{false};
+    // Filled by the thread before `done`.
+    bool in_place = false;
+    size_t file_bytes = 0;
+    std::string error;                  // the file is not in place
+    std::vector<std::string> warnings;  // it is, but a step after the rename failed
+    bool folder_synced = false;
+    bool sealed_removed = false;
+};
+
+ShopStore::~ShopStore() {
+    if (_fold && _fold->thread.joinable()) _fold->thread.join();
+}
+
+void ShopStore::_run_fold(FoldJob& job, StoreJournal& sealed, const std::string& path) {
+    const Snapshot& c = job.contents;
+    std::string text = _text_of(c.players, c.rotation, c.codes, c.clicks, c.ssv, c.extra);
+    job.contents = Snapshot();
+    engine::StagedFile staged;
+    job.error = engine::stage_file(path, text, staged);
+    if (job.error.empty())
+        job.error =
+            sealed.append(StoreJournal::fold_mark(engine::Sha256::to_hex(engine::Sha256::digest(text))));
+    if (job.error.empty()) {
+        job.error = engine::put_staged_file(staged);
+    } else {
+        engine::discard_staged_file(staged);
+    }
+    if (job.error.empty()) {
+        job.in_place = true;
+        job.file_bytes = text.size();
+        std::string error = engine::sync_folder_of(path);
+        job.folder_synced = error.empty();
+        if (!error.empty()) job.warnings.push_back(std::move(error));
+        error = sealed.remove();
+        job.sealed_removed = error.empty();
+        if (!error.empty()) job.warnings.push_back(std::move(error));
+    }
+    job.done = true;
+}
+
+// On the request path only the journal's rename and a copy of the contents:
+// the text, its digest and every write happen on the fold's thread.
+void ShopStore::_start_fold() {
+    std::string error = _journal.seal_into(_sealed);
+    if (!error.empty()) {
+        engine::print_error(ShopText::fill(SAVE_FAILED, _path));
+        engine::log_warn(error);
+        _next_retry_ms = monotonic_ms() + RETRY_MS;
+        return;
+    }
+    auto job = std::make_unique<FoldJob>();
+    job->contents = {_players, _rotation, _codes, _clicks, _ssv, _extra};
+    FoldJob* running = job.get();
+    job->thread =
+        std::thread([running, sealed = &_sealed, path = _path] { _run_fold(*running, *sealed, path); });
+    _fold = std::move(job);
+}
+
+void ShopStore::_take_fold_outcome(FoldJob& job) {
+    if (job.in_place) {
+        _file_bytes = job.file_bytes;
+        _folder_sync_due = !job.folder_synced;
+        _sealed_removal_due = !job.sealed_removed;
+    } else {
+        // The sealed journal keeps its records; the next fold takes them along.
+        engine::print_error(ShopText::fill(SAVE_FAILED, _path));
+        engine::log_warn(job.error);
+        _next_retry_ms = monotonic_ms() + RETRY_MS;
+    }
+    for (const std::string& warning : job.warnings) engine::log_warn(warning);
+    _clean_up_failing = !job.warnings.empty();
+}
+
+void ShopStore::check_fold() {
+    if (_fold && _fold->done) {
+        if (_fold->thread.joinable()) _fold->thread.join();
+        std::unique_ptr<FoldJob> ended = std::move(_fold);
+        _take_fold_outcome(*ended);
+    }
+    if (!_fold) _retry_clean_up();
+}
+
+void ShopStore::finish_fold() {
+    if (_fold) _fold->thread.join();  // `done` is set as the thread ends
+    check_fold();
+}
+
+// The data file is in place whatever these say; they are tried again at
+// every commit until they hold, and logged once per streak of failures.
+void ShopStore::_retry_clean_up() {
+    if (!_folder_sync_due && !_sealed_removal_due) return;
+    std::string error;
+    if (_folder_sync_due) {
+        error = engine::sync_folder_of(_path);
+        _folder_sync_due = !error.empty();
+    }
+    if (error.empty() && _sealed_removal_due) {
+        error = _sealed.remove();
+        _sealed_removal_due = !error.empty();
+    }
+    if (!error.empty() && !_clean_up_failing) engine::log_warn(error);
+    _clean_up_failing = !error.empty();
 }
 
 // ---- groups of changes ------------------------------------------------------
@@ -326,8 +491,10 @@ void ShopStore::_remember_rotation() {
 
 bool ShopStore::_must_write_whole() const {
     if (_whole_write_due || _journal.broken()) return true;
-    if (_journal.bytes() >= std::max(MIN_FOLD_BYTES, _file_bytes)) return true;
-    // A data file that went missing gets everything back, not just this group.
+    // A journal that went missing or was replaced took acknowledged changes
+    // with it, and a data file that went missing everything before them:
+    // only the whole contents bring them back.
+    if (!_journal.in_place()) return true;
     std::error_code ignored;
     return !std::filesystem::exists(_path, ignored);
 }
@@ -337,13 +504,26 @@ std::string ShopStore::commit_changes() {
     Before before = std::move(*_group);
     _group.reset();
     if (!before.save_wanted || _path.empty()) return "";
+    check_fold();
     std::string error = _load_error;
     if (error.empty()) {
         std::string record = _journal_record(before);
-        if (record.empty() && !_whole_write_due) return "";
-        error = _must_write_whole() ? _write_whole() : _journal.append(record);
+        bool whole = _must_write_whole();
+        if (record.empty() && !whole) return "";
+        if (whole) {
+            if (!_journal.in_place()) _whole_write_due = true;
+            error = _write_whole();
+        } else {
+            error = _journal.append(record);
+        }
     }
-    if (error.empty()) return "";
+    if (error.empty()) {
+        size_t due_at =
+            _sources.fold_bytes != 0 ? _sources.fold_bytes : std::max(DEFAULT_FOLD_BYTES, _file_bytes);
+        if (!_fold && _journal.bytes() + _sealed.bytes() >= due_at && monotonic_ms() >= _next_retry_ms)
+            _start_fold();
+        return "";
+    }
     _undo(before);
     ++_failed_saves;
     engine::print_error(ShopText::fill(SAVE_FAILED, _path));
@@ -354,12 +534,15 @@ std::string ShopStore::commit_changes() {
 // The entries the group changed, as they are now; a removed entry is null.
 // Empty when nothing differs from before.
 std::string ShopStore::_journal_record(const Before& before) const {
-    engine::Json record = engine::Json::object();
-    engine::Json players = engine::Json::object();
+    // The accounts in the data file's own form, written directly.
+    std::string players;
     for (const auto& [player, was] : before.players) {
-        if (!was || !(*was == *player)) players[player->id] = player->to_json();
+        if (was && *was == *player) continue;
+        players += players.empty() ? "" : ",";
+        players += json_text(player->id) + ':';
+        player->append_json(players);
     }
-    if (!players.empty()) record["players"] = std::move(players);
+    engine::Json record = engine::Json::object();
     if (before.rotation && !(*before.rotation == _rotation)) record["rotation"] = rotation_json(_rotation);
     auto changed = [](const auto& was, const auto& table, auto to_json) {
         engine::Json out = engine::Json::object();
@@ -378,7 +561,13 @@ std::string ShopStore::_journal_record(const Before& before) const {
     if (!codes.empty()) record["codes"] = std::move(codes);
     if (!clicks.empty()) record["clicks"] = std::move(clicks);
     if (!ssv.empty()) record["ssv"] = std::move(ssv);
-    return record.empty() ? std::string() : engine::dump_json(record);
+    if (players.empty()) return record.empty() ? std::string() : engine::dump_json(record);
+    std::string text = "{\"players\":{" + players + '}';
+    if (!record.empty()) {
+        std::string rest = engine::dump_json(record);
+        text += ',' + rest.substr(1, rest.size() - 2);
+    }
+    return text + '}';
 }
 
 void ShopStore::_undo(Before& before) {
@@ -410,15 +599,44 @@ void ShopStore::_undo(Before& before) {
 // so the journal starts empty. A journal that exists but cannot be read
 // holds acknowledged changes: the store refuses to start rather than lose them.
 std::string ShopStore::_replay_journal() {
-    std::string error;
-    std::vector<std::string> records = _journal.read_records(error);
-    if (!error.empty()) return "Loja: " + error + " A loja não vai começar sem as mudanças guardadas nele.";
-    std::error_code ignored;
-    if (records.empty() && !std::filesystem::exists(_journal.path(), ignored)) return "";
-    for (const std::string& record : records) _apply_journal_record(record);
+    StoreJournal::Contents sealed, active;
+    for (auto [journal, contents] : {std::pair{&_sealed, &sealed}, std::pair{&_journal, &active}}) {
+        std::string error = journal->read(*contents);
+        if (!error.empty())
+            return "Loja: " + error + " A loja não vai começar sem as mudanças guardadas nele.";
+    }
+    // Everything up to the last mark that names this data file is in it already.
+    struct Placed {
+        const StoreJournal* file;
+        const StoreJournal::Line* line;
+    };
+    std::vector<Placed> lines;
+    for (const auto& line : sealed.lines) lines.push_back({&_sealed, &line});
+    for (const auto& line : active.lines) lines.push_back({&_journal, &line});
+    size_t first = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const StoreJournal::Line& line = *lines[i].line;
+        if (line.kind == StoreJournal::Line::Kind::FOLD_MARK && !_file_digest.empty() &&
+            line.text == _file_digest)
+            first = i + 1;
+    }
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (lines[i].line->kind == StoreJournal::Line::Kind::DAMAGED)
+            return ShopText::fill(ShopText::fill(DAMAGED_JOURNAL, int64_t(lines[i].line->number)),
+                                  lines[i].file->path());
+    }
+    _file_digest.clear();
+    engine::remove_stale_temps(_path);
+    if (!_sealed.exists() && !_journal.exists()) return "";
+    for (size_t i = first; i < lines.size(); ++i) {
+        if (lines[i].line->kind == StoreJournal::Line::Kind::RECORD)
+            _apply_journal_record(lines[i].line->text);
+    }
+    _sealed.adopt(sealed);
+    _journal.adopt(active);
     if (!save().empty()) {
-        // The journal stays and keeps growing until a whole write succeeds.
-        _whole_write_due = true;
+        // Everything read is still in the journals: folds go on trying.
+        _whole_write_due = false;
     }
     return "";
 }

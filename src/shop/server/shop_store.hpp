@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,8 +25,16 @@ namespace tarku {
 // video transactions, kept in one JSON data file. Alone, every change writes
 // the whole file; the server instead groups the changes of the requests that
 // arrive together and appends them to a journal next to the file (see
-// begin_changes), which is folded into the data file whenever it grows past
-// it, at start-up and at a clean stop.
+// begin_changes), which is folded into the data file at start-up, at a clean
+// stop, and on a thread of its own whenever it grows past the file.
+//
+// How a fold stays safe at every step: the journal is first sealed (moved
+// aside, so new groups start a fresh one), the new data file is written and
+// synced under a temporary name, a fold mark with the new file's digest goes
+// at the end of the sealed journal, and only then is the file renamed into
+// place and the sealed journal removed. A start that finds a sealed journal
+// reads its records over the data file unless the data file is the one its
+// mark names, so a crash anywhere replays exactly what the data file lacks.
 // Every coin operation lives here with its checks and limits. A rule refusal
 // is an operation result with "sucesso" false and changes nothing but the
 // lazy day and window resets; it saves nothing.
@@ -46,6 +55,10 @@ public:
         // Cryptographically secure bytes for account ids and tokens; nothing on failure.
         // Only tests replace it: production always reads the operating system's source.
         std::function<std::optional<std::string>(size_t)> secure_bytes;
+        // The journal is folded once it holds this much; 0: once it holds
+        // as much as the data file itself, and at least DEFAULT_FOLD_BYTES.
+        // Tests fold small journals.
+        size_t fold_bytes = 0;
     };
 
     struct Rotation {
@@ -69,13 +82,17 @@ public:
     static constexpr size_t ACCOUNT_ID_BYTES = 8;
     static constexpr size_t TOKEN_BYTES = 24;
     static constexpr std::string_view JOURNAL_SUFFIX = ".journal";
-    // The journal is folded into the data file once it holds this much, or
-    // as much as the data file itself, whichever is more: replaying it at
-    // start-up then never costs more than loading the file twice.
-    static constexpr size_t MIN_FOLD_BYTES = size_t{1} << 20;
+    // The journal that a fold is writing into the data file.
+    static constexpr std::string_view SEALED_SUFFIX = ".journal.old";
+    // Replaying the journal at start-up then never costs more than loading
+    // the file twice.
+    static constexpr size_t DEFAULT_FOLD_BYTES = size_t{1} << 20;
 
     // Loads the data file at `path`; an empty path gives a store that is never written.
-    explicit ShopStore(std::string path, Sources sources = {});
+    explicit ShopStore(std::string path);
+    ShopStore(std::string path, Sources sources);
+    // Waits for a fold in progress; writes nothing else.
+    ~ShopStore();
     ShopStore(const ShopStore&) = delete;
     ShopStore& operator=(const ShopStore&) = delete;
 
@@ -111,6 +128,12 @@ public:
     // When the journal holds anything, writes the whole data file so the
     // data file alone holds everything (a clean stop).
     std::string fold_journal();
+    // Takes in the outcome of a fold that ended on its thread and retries
+    // the clean-up steps that failed before; never waits. Every frame.
+    void check_fold();
+    // Waits for a fold in progress, then check_fold().
+    void finish_fold();
+    bool folding() const { return _fold != nullptr; }
     const StoreJournal& journal() const { return _journal; }
     // How many saves have failed so far: a caller that must not report a
     // change the file did not take compares it before and after.
@@ -183,8 +206,20 @@ private:
     void _remember_click(const std::string& address);
     void _remember_ssv(const std::string& transaction);
     void _remember_rotation();
+    // A copy of the contents for a fold's thread.
+    struct Snapshot;
+    struct FoldJob;
+    static std::string _text_of(const std::deque<PlayerRecord>& players, const Rotation& rotation,
+                                const std::unordered_map<std::string, std::string>& codes,
+                                const std::unordered_map<std::string, Click>& clicks,
+                                const std::unordered_map<std::string, int64_t>& ssv, const Record& extra);
+    static void _run_fold(FoldJob& job, StoreJournal& sealed, const std::string& path);
     std::string _write_whole();
     bool _must_write_whole() const;
+    void _start_fold();
+    void _take_fold_outcome(FoldJob& job);
+    void _retry_clean_up();
+    std::string _read_journals();
     std::string _journal_record(const Before& before) const;
     void _undo(Before& before);
     std::string _replay_journal();
@@ -195,10 +230,19 @@ private:
     std::string _load_error;
     uint64_t _failed_saves = 0;
     StoreJournal _journal;
+    StoreJournal _sealed;
+    std::unique_ptr<FoldJob> _fold;  // a fold running on its thread
+    // Steps after a data file went into place that failed and are retried.
+    bool _folder_sync_due = false;
+    bool _sealed_removal_due = false;
+    bool _clean_up_failing = false;
+    int64_t _next_retry_ms = 0;  // monotonic; a fold that failed is tried again from then
+    std::string _file_digest;        // of the data file as loaded, when a sealed journal lay beside it
     std::unique_ptr<Before> _group;  // open between begin_changes and commit_changes
     // Bytes of the data file as last read or written.
     size_t _file_bytes = 0;
-    // A whole write failed: what it held is only in memory until one succeeds.
+    // What is in memory is not all in the files (a whole write failed, or the
+    // journal went missing): the next save writes the whole data file.
     bool _whole_write_due = false;
     engine::Rng _rng;
 

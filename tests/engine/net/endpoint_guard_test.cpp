@@ -29,6 +29,9 @@ TEST(EndpointGuard, LoopbackMeansThisMachineOnly) {
         {"::1", true},               {"[::1]", true},             {"", false},
         {"0.0.0.0", false},          {"128.0.0.1", false},        {"10.0.0.1", false},
         {"salas.tarku.app", false},  {"localhost.tarku.app", false}, {"127.0.0.1.nip.io", false},
+        {"::ffff:127.0.0.1", true},  {"[::ffff:127.9.0.1]", true},  {"0:0:0:0:0:0:0:1", true},
+        {"::ffff:10.0.0.1", false},  {"::ffff:7f00:1", true},       {"::2", false},
+        {"127.1", false},            {"[::1", false},               {"::127.0.0.1", false},
     };
     for (const Case& c : cases) EXPECT_EQ(EndpointGuard::is_loopback(c.host), c.loopback) << c.host;
 }
