@@ -17,6 +17,7 @@
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/margin_container.hpp"
 #include "engine/ui/panel_container.hpp"
+#include "engine/ui/scroll_container.hpp"
 #include "engine/ui/style_box_flat.hpp"
 #include "engine/ui/vbox_container.hpp"
 #include "src/game/match/court.hpp"
@@ -42,6 +43,15 @@ const std::array<Color, 2> TEAM_TINT{UiTheme::BLUE, UiTheme::RED};
 constexpr float TEAM_STRETCH = 1.4f;
 constexpr int SETTING_FONT_SIZE = 18;
 constexpr const char* BEACH_TIP = "Praia só no 2 x 2 e no 3 x 3";
+// The frame is kept snug so that two full teams of six, the settings and the
+// leader's buttons all fit the design window: less paper above and below the
+// cards' content, thinner gaps and separators, and the settings panel's
+// buttons a little lower than the theme's.
+constexpr int COLUMN_GAP = 10;
+constexpr float CARD_MARGIN_Y = 18.0f;
+constexpr float LOCK_BOX_MARGIN_Y = 16.0f;
+constexpr int CARD_SEPARATOR = 10;
+constexpr float SNUG_BUTTON = 4.0f;
 
 Label* label(Control* parent, const std::string& name, const std::string& text, std::string_view variation = "") {
     auto* l = parent->make_child<Label>(name, text);
@@ -66,6 +76,28 @@ std::vector<std::string> texts(auto const& options) {
     std::vector<std::string> out;
     for (const auto& o : options) out.emplace_back(o);
     return out;
+}
+
+// The theme's card with `margin_y` of paper above and below its content.
+void snug_card(engine::PanelContainer* panel, float margin_y) {
+    auto box = panel->get_theme_stylebox("panel")->duplicate();
+    box->content_margin[engine::StyleBoxFlat::TOP] = margin_y;
+    box->content_margin[engine::StyleBoxFlat::BOTTOM] = margin_y;
+    panel->add_theme_stylebox_override("panel", box);
+}
+
+// The main and ghost buttons of `theme`, `SNUG_BUTTON` lower above and below the text.
+std::shared_ptr<engine::Theme> snug_buttons(const engine::Theme& theme) {
+    auto snug = engine::Theme::create();
+    for (const char* variant : {"Button", "GhostButton"})
+        for (const char* state : {"normal", "hover", "pressed", "hover_pressed", "disabled"}) {
+            auto box = theme.stylebox(state, variant)->duplicate();
+            box->content_margin[engine::StyleBoxFlat::TOP] -= SNUG_BUTTON;
+            box->content_margin[engine::StyleBoxFlat::BOTTOM] -= SNUG_BUTTON;
+            snug->set_stylebox(state, variant, box);
+        }
+    snug->set_type_variation("GhostButton", "Button");
+    return snug;
 }
 
 Button* option(Control* block, int index) {
@@ -120,7 +152,7 @@ void Lobby::_build() {
     margin->set_anchors_and_offsets_preset(Control::LayoutPreset::FULL_RECT);
     margin->set_margins(28, 20, 28, 20);
     auto* column = margin->make_child<engine::VBoxContainer>("Column");
-    column->add_theme_constant_override("separation", 14);
+    column->add_theme_constant_override("separation", COLUMN_GAP);
     _build_top(column);
     _build_teams(column);
     _build_settings(column);
@@ -132,6 +164,7 @@ void Lobby::_build_top(Control* column) {
     top->add_theme_constant_override("separation", 16);
     auto* heading = top->make_child<engine::VBoxContainer>("Heading");
     heading->set_size_flags_horizontal(Control::SIZE_EXPAND_FILL);
+    heading->add_theme_constant_override("separation", 0);
     _title = label(heading, "Title", "Sala", "TitleLabel");
     _title->set_font_size(54);
     _title->add_theme_constant_override("outline_size", 12);
@@ -142,6 +175,7 @@ void Lobby::_build_top(Control* column) {
 
     auto* lock = top->make_child<engine::PanelContainer>("LockBox");
     lock->set_size_flags_vertical(Control::SIZE_SHRINK_CENTER);
+    snug_card(lock, LOCK_BOX_MARGIN_Y);
     auto* lock_row = lock->make_child<engine::HBoxContainer>("Row");
     lock_row->add_theme_constant_override("separation", 10);
     _lock_label = label(lock_row, "LockLabel", "Sala aberta");
@@ -178,6 +212,7 @@ Lobby::TeamCard Lobby::_build_team_card(Control* row, int team) {
     auto* panel = row->make_child<engine::PanelContainer>(team == 0 ? "BlueCard" : "RedCard");
     panel->set_size_flags_horizontal(Control::SIZE_EXPAND_FILL);
     panel->set_stretch_ratio(TEAM_STRETCH);
+    snug_card(panel, CARD_MARGIN_Y);
     auto* column = panel->make_child<engine::VBoxContainer>("Column");
     _lists.push_back(column);
     auto* head = column->make_child<engine::HBoxContainer>("Head");
@@ -190,7 +225,8 @@ Lobby::TeamCard Lobby::_build_team_card(Control* row, int team) {
     name->set_font_color(TEAM_TINT[size_t(team)]);
     name->set_size_flags_horizontal(Control::SIZE_EXPAND_FILL);
     card.count = label(head, "Count", "0/0");
-    column->make_child<engine::HSeparator>("Separator");
+    column->make_child<engine::HSeparator>("Separator")
+        ->add_theme_constant_override("separation", CARD_SEPARATOR);
     card.rows = column->make_child<engine::VBoxContainer>("Rows");
     card.rows->set_size_flags_vertical(Control::SIZE_EXPAND_FILL);
     _lists.push_back(card.rows);
@@ -205,14 +241,20 @@ Lobby::TeamCard Lobby::_build_team_card(Control* row, int team) {
 void Lobby::_build_bench_card(Control* row) {
     auto* panel = row->make_child<engine::PanelContainer>("BenchCard");
     panel->set_size_flags_horizontal(Control::SIZE_EXPAND_FILL);
+    snug_card(panel, CARD_MARGIN_Y);
     auto* column = panel->make_child<engine::VBoxContainer>("Column");
     _lists.push_back(column);
     auto* head = label(column, "Name", "BANCO");
     head->set_weight(700);
     label(column, "Note", "Quem está aqui assiste a partida.", "MutedLabel")->set_autowrap(Label::Wrap::WORD);
-    column->make_child<engine::HSeparator>("Separator");
-    _bench_rows = column->make_child<engine::VBoxContainer>("Rows");
-    _bench_rows->set_size_flags_vertical(Control::SIZE_EXPAND_FILL);
+    column->make_child<engine::HSeparator>("Separator")
+        ->add_theme_constant_override("separation", CARD_SEPARATOR);
+    // A room holds more people than a bench card has room for: the rest scroll.
+    auto* scroll = column->make_child<engine::ScrollContainer>("Scroll");
+    scroll->set_size_flags_vertical(Control::SIZE_EXPAND_FILL);
+    scroll->set_horizontal_scroll_mode(engine::ScrollContainer::ScrollMode::DISABLED);
+    _bench_rows = scroll->make_child<engine::VBoxContainer>("Rows");
+    _bench_rows->set_size_flags_horizontal(Control::SIZE_EXPAND_FILL);
     _lists.push_back(_bench_rows);
     _bench_button = button(column, "Join", "Ir para o banco", "GhostButton");
     _bench_button->pressed.connect(this, [this] {
@@ -235,6 +277,8 @@ Control* Lobby::_setting_block(Control* row, const std::string& name, const std:
 
 void Lobby::_build_settings(Control* column) {
     auto* panel = column->make_child<engine::PanelContainer>("Settings");
+    snug_card(panel, CARD_MARGIN_Y);
+    panel->set_theme(snug_buttons(*_ui->theme()));
     auto* inner = panel->make_child<engine::VBoxContainer>("Column");
     inner->add_theme_constant_override("separation", 12);
     // Six blocks do not fit one row at 1280 px: they flow onto two.

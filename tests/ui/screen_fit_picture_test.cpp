@@ -27,6 +27,7 @@
 #include "engine/ui/scroll_container.hpp"
 #include "engine/ui/ui_root.hpp"
 #include "src/game/match/court.hpp"
+#include "src/net/lobby_rules.hpp"
 #include "src/net/net.hpp"
 #include "src/settings/settings.hpp"
 #include "src/shop/catalog.hpp"
@@ -186,6 +187,23 @@ public:
         const int port = testing::free_room_port();
         ASSERT_GT(port, 0);
         ASSERT_EQ(net->host(port, false), "");
+        _port = port;
+        frames(4);
+    }
+    // Brings the open room to `size` a side and lets `names` join it over
+    // loopback; each joiner takes the next free place, then the bench.
+    void fill_room(int size, const std::vector<std::string>& names) {
+        net->request_settings(size, 1);
+        for (const std::string& name : names) {
+            guests.push_back(std::make_unique<testing::ProtoClient>());
+            testing::ProtoClient& guest = *guests.back();
+            guest.connect(_port);
+            ASSERT_TRUE(test_support::wait_until([&] { return guest.up(); }, [&] { frames(1); }));
+            guest.hello(name);
+        }
+        const int everyone = int(names.size()) + 1;
+        ASSERT_TRUE(test_support::wait_until(
+            [&] { return LobbyRules::member_count(net->lobby()) == everyone; }, [&] { frames(1); }));
         frames(4);
     }
 
@@ -255,7 +273,10 @@ public:
 
     // --- frames ----------------------------------------------------------------------
     void frames(int n) {
-        for (int i = 0; i < n; ++i) app->tree().frame(1.0 / 60.0);
+        for (int i = 0; i < n; ++i) {
+            app->tree().frame(1.0 / 60.0);
+            for (const auto& guest : guests) guest->rpc.poll();
+        }
     }
     void layout() { engine::UiRoot::of(app->tree()).update_layout(); }
     // One frame through the renderer: the interface takes its viewport from it.
@@ -294,6 +315,8 @@ public:
     PauseMenu* pause = nullptr;
     // Controls whose subtree keeps to a frame inside the window.
     std::vector<std::pair<Control*, Rect2>> framed;
+    // Other members of the room, kept connected while the screen is checked.
+    std::vector<std::unique_ptr<testing::ProtoClient>> guests;
 
 private:
     void _walk(Control* c, const Rect2* frame) {
@@ -318,6 +341,7 @@ private:
     }
 
     fs::path _home;
+    int _port = 0;
 };
 
 // --- the screens ------------------------------------------------------------------------
@@ -342,9 +366,11 @@ Screen menu_page(const char* name, float width, std::function<void(FitScene&)> p
             }};
 }
 
-// The lobby as a room opens, its content clear of the window's edges by its own margins.
-void frame_lobby(FitScene& s) {
+// The lobby, its content clear of the window's edges by its own margins.
+void frame_lobby(FitScene& s, const std::function<void(FitScene&)>& prepare) {
     s.open_lobby();
+    if (::testing::Test::HasFatalFailure()) return;
+    if (prepare) prepare(s);
     if (::testing::Test::HasFatalFailure()) return;
     Control* root = engine::UiRoot::of(s.app->tree()).top_controls().front();
     auto* margin = dynamic_cast<Control*>(root->get_node("Margin"));
@@ -352,6 +378,24 @@ void frame_lobby(FitScene& s) {
     for (const auto& child : margin->children())
         if (auto* content = dynamic_cast<Control*>(child.get()))
             s.framed.emplace_back(content, s.inset(LOBBY_MARGIN_X, LOBBY_MARGIN_Y));
+}
+
+// Everyone the room takes besides its host "Dona", names as long as the room allows.
+const std::vector<std::string> JOINERS{
+    "Bia",   "Caio Henrique Sá", "Duda", "Edu", "Fernanda Lima Sá", "Gui",   "Helô",
+    "Iara",  "João Pedro",       "Kauã", "Lu",  "Mari Albuquerque", "Nando", "Olga",
+    "Pipoca"};
+
+// A full room at `size` a side: both teams full, the rest on the bench.
+Screen lobby_full_room(const char* name, int size) {
+    return {name, [size](FitScene& s) {
+                frame_lobby(s, [size](FitScene& room) {
+                    room.fill_room(size, JOINERS);
+                    EXPECT_EQ(room.net->members_of(0).size(), size_t(size));
+                    EXPECT_EQ(room.net->members_of(1).size(), size_t(size));
+                    EXPECT_EQ(LobbyRules::member_count(room.net->lobby()), Net::MAX_MEMBERS);
+                });
+            }};
 }
 
 // The pause overlay's card, clear of the window's top and bottom by the column's margin.
@@ -445,7 +489,12 @@ const std::vector<Screen>& screens() {
                       s.frames(4);
                   }),
         menu_page("chaos_rules", MainMenu::CHAOS_WIDTH, "chaos"),
-        {"lobby", frame_lobby},
+        // As a room opens: the leader alone, 2 a side.
+        {"lobby", [](FitScene& s) { frame_lobby(s, {}); }},
+        // Full rooms: at 6 a side the team cards are at their tallest, at 3
+        // a side (the largest without the compact rows) ten wait on the bench.
+        lobby_full_room("lobby_6x6_full", LobbyRules::MAX_TEAM_SIZE),
+        lobby_full_room("lobby_3x3_full", 3),
         {"pause",
          [](FitScene& s) {
              s.open_pause(false);
