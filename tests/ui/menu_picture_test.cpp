@@ -5,8 +5,6 @@
 // human look; never an exact image.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +27,7 @@
 #include "src/ui/menu_icon.hpp"
 #include "src/ui/pause_menu.hpp"
 #include "src/ui/settings_panel.hpp"
+#include "tests/support/gl_driver.hpp"
 
 namespace tarku {
 namespace {
@@ -38,20 +37,10 @@ using Json = nlohmann::ordered_json;
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 
-void keep_gl_driver_loaded() {
-    static bool done = [] {
-        for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libgallium_dri.so",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-            dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        return true;
-    }();
-    (void)done;
-}
-
 class MenuPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        keep_gl_driver_loaded();
+        test_support::keep_gl_driver_loaded();
         _home = std::filesystem::temp_directory_path() / ("tarku_menu_picture_" + std::to_string(::getpid()));
         std::filesystem::create_directories(_home);
         ::setenv("XDG_DATA_HOME", _home.c_str(), 1);

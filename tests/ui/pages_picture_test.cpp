@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -32,6 +31,7 @@
 #include "src/ui/pass_panel.hpp"
 #include "src/ui/shop_panel.hpp"
 #include "src/ui/ui_theme.hpp"
+#include "tests/support/gl_driver.hpp"
 
 namespace tarku::testing {
 namespace {
@@ -43,20 +43,10 @@ constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 constexpr engine::Color BACKDROP = engine::Color::from_rgb24(0x2a4d8c);
 
-void keep_gl_driver_loaded() {
-    static bool done = [] {
-        for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libgallium_dri.so",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-            dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        return true;
-    }();
-    (void)done;
-}
-
 class PagesPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        keep_gl_driver_loaded();
+        test_support::keep_gl_driver_loaded();
         _home = fs::temp_directory_path() / ("tarku_pages_picture_" + std::to_string(::getpid()));
         fs::remove_all(_home);
         fs::create_directories(_home);

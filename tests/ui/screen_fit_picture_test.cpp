@@ -6,7 +6,6 @@
 // build folder for a human look.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,6 +40,7 @@
 #include "src/ui/settings_panel.hpp"
 #include "src/ui/shop_panel.hpp"
 #include "tests/net/session_fixture.hpp"
+#include "tests/support/gl_driver.hpp"
 #include "tests/support/socket_wait.hpp"
 
 namespace tarku {
@@ -64,16 +64,6 @@ constexpr float LOBBY_MARGIN_X = 28.0f;
 constexpr float LOBBY_MARGIN_Y = 20.0f;
 // The pause card keeps its margin from the top and bottom.
 constexpr float OVERLAY_MARGIN = PauseMenu::CARD_MARGIN_Y;
-
-void keep_gl_driver_loaded() {
-    static bool done = [] {
-        for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libgallium_dri.so",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-            dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        return true;
-    }();
-    (void)done;
-}
 
 std::string describe(const Rect2& r) {
     std::ostringstream out;
@@ -519,7 +509,7 @@ const std::vector<Screen>& screens() {
 }
 
 TEST(ScreenFit, EveryControlInsideTheWindowAndItsMargins) {
-    keep_gl_driver_loaded();
+    test_support::keep_gl_driver_loaded();
     Net::set_vps_host("127.0.0.1");
     engine::CommandLine::set(std::vector<std::string>{"--shop-url=http://127.0.0.1:9"});
     const char* old_home = std::getenv("XDG_DATA_HOME");

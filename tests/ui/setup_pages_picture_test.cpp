@@ -4,8 +4,6 @@
 // ui_pictures/ under the build folder for a human look.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -28,6 +26,7 @@
 #include "src/ui/ui_theme.hpp"
 #include "tests/net/session_fixture.hpp"
 #include "tests/support/canvas_picture.hpp"
+#include "tests/support/gl_driver.hpp"
 
 namespace tarku {
 namespace {
@@ -37,20 +36,10 @@ using Json = nlohmann::ordered_json;
 constexpr int WIDTH = 1280;
 constexpr int HEIGHT = 720;
 
-void keep_gl_driver_loaded() {
-    static bool done = [] {
-        for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libgallium_dri.so",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-            dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        return true;
-    }();
-    (void)done;
-}
-
 class SetupPagesPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        keep_gl_driver_loaded();
+        test_support::keep_gl_driver_loaded();
         shot = std::make_unique<testing::CanvasPicture>(WIDTH, HEIGHT);
         if (!shot->app) GTEST_SKIP() << "no GL display on this machine";
         screen =
@@ -146,7 +135,7 @@ TEST_F(SetupPagesPicture, RoomListWithLiveReplies) {
 
 // The lobby screen as the program shows it: its interface over the demo rally.
 TEST(LobbyPicture, InterfaceOverTheDemoRally) {
-    keep_gl_driver_loaded();
+    test_support::keep_gl_driver_loaded();
     constexpr int W = 1280, H = 720;
     auto app = std::make_unique<engine::App>(engine::AppOptions{.width = W, .height = H, .vsync = false});
     if (!app->has_display()) GTEST_SKIP() << "no GL display on this machine";

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -30,6 +29,7 @@
 #include "engine/ui/ui_root.hpp"
 #include "engine/ui/vbox_container.hpp"
 #include "src/ui/ui_theme.hpp"
+#include "tests/support/gl_driver.hpp"
 
 namespace {
 
@@ -38,20 +38,6 @@ using tarku::UiTheme;
 
 constexpr int WIDTH = 900;
 constexpr int HEIGHT = 720;
-
-// SDL unloads the GL driver when its video subsystem stops; whatever Mesa
-// still held then shows up as leaks in a module that no longer exists, out
-// of reach of the suppressions file. Keeping the driver loaded lets the
-// leak checker name it.
-void keep_gl_driver_loaded() {
-    static bool done = [] {
-        for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libgallium_dri.so",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-            dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        return true;
-    }();
-    (void)done;
-}
 
 Image read_back(glm::ivec2 size) {
     Image image(size.x, size.y);
@@ -75,7 +61,7 @@ int channel_gap(glm::u8vec4 p, const Color& c) {
 class UiPicture : public ::testing::Test {
 protected:
     void SetUp() override {
-        keep_gl_driver_loaded();
+        test_support::keep_gl_driver_loaded();
         _app = std::make_unique<App>(AppOptions{.width = WIDTH, .height = HEIGHT, .vsync = false});
         if (!_app->has_display()) GTEST_SKIP() << "no GL display on this machine";
         _app->set_clear_color({0.16f, 0.3f, 0.55f, 1.0f});

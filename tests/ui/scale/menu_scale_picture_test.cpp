@@ -8,7 +8,6 @@
 // atlas would change the draw-call counts other picture tests measure.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -32,26 +31,17 @@
 #include "src/ui/main_menu.hpp"
 #include "src/ui/ui_theme.hpp"
 #include "tests/support/canvas_picture.hpp"
+#include "tests/support/gl_driver.hpp"
 
 namespace tarku {
 namespace {
-
-void keep_gl_driver_loaded() {
-    static bool done = [] {
-        for (const char* lib : {"libEGL_mesa.so.0", "libglapi.so.0", "libgallium_dri.so",
-                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-            dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-        return true;
-    }();
-    (void)done;
-}
 
 // The program's window, its interface only (no 3D behind the menu, so two
 // pictures of the same state are the same picture), with the menu on.
 class MenuWindow {
 public:
     MenuWindow(glm::ivec2 size, bool scaled) {
-        keep_gl_driver_loaded();
+        test_support::keep_gl_driver_loaded();
         app = std::make_unique<engine::App>(engine::AppOptions{.width = size.x, .height = size.y, .vsync = false});
         if (!app->has_display()) {
             app.reset();
