@@ -42,6 +42,7 @@
 #include "tests/net/session_fixture.hpp"
 #include "tests/support/gl_driver.hpp"
 #include "tests/support/socket_wait.hpp"
+#include "tests/ui/season_state.hpp"
 
 namespace tarku {
 namespace {
@@ -217,45 +218,24 @@ public:
     }
     void fill_pass() {
         Json s = account({{"moedas", 640}});
-        s["temporada"] = 1;
-        s["nome"] = "Campeões";
-        s["fim"] = Shop::now() + 12 * 86400;
-        s["xp"] = 6 * PassCatalog::LEVEL_XP + 420;
-        s["nivel"] = 6;
-        s["xp_nivel"] = PassCatalog::LEVEL_XP;
-        s["niveis"] = PassCatalog::LEVELS;
-        s["premium"] = false;
-        s["preco_premium"] = PassCatalog::PREMIUM_PRICE;
-        Json tracks = Json::object();
-        for (std::string_view t : PassCatalog::TRACKS) {
-            Json list = Json::array();
-            for (const Json& r : PassCatalog::track(1, t)) {
-                Json d = PassCatalog::describe(r);
-                d["pego"] = r["nivel"].get<int64_t>() <= 2;
-                list.push_back(d);
-            }
-            tracks[std::string(t)] = list;
-        }
-        s["trilhas"] = tracks;
-        s["diarias"] = Json::array({Json{{"id", "jogar"},
-                                         {"texto", "Jogue 3 partidas"},
-                                         {"meta", 3},
-                                         {"prog", 1},
-                                         {"xp", 100},
-                                         {"feita", false}},
-                                    Json{{"id", "vencer"},
-                                         {"texto", "Vença 1 partida"},
-                                         {"meta", 1},
-                                         {"prog", 1},
-                                         {"xp", 150},
-                                         {"feita", true}},
-                                    Json{{"id", "pontos"},
-                                         {"texto", "Faça 20 pontos de ataque"},
-                                         {"meta", 20},
-                                         {"prog", 7},
-                                         {"xp", 120},
-                                         {"feita", false}}});
-        s["diarias_em"] = Shop::now() + 3725;
+        s = testing::season_state(s, Json::array({Json{{"id", "jogar"},
+                                                       {"texto", "Jogue 3 partidas"},
+                                                       {"meta", 3},
+                                                       {"prog", 1},
+                                                       {"xp", 100},
+                                                       {"feita", false}},
+                                                  Json{{"id", "vencer"},
+                                                       {"texto", "Vença 1 partida"},
+                                                       {"meta", 1},
+                                                       {"prog", 1},
+                                                       {"xp", 150},
+                                                       {"feita", true}},
+                                                  Json{{"id", "pontos"},
+                                                       {"texto", "Faça 20 pontos de ataque"},
+                                                       {"meta", 20},
+                                                       {"prog", 7},
+                                                       {"xp", 120},
+                                                       {"feita", false}}}));
         passe->data = s;
         shop->_apply_account(s);
         passe->changed.emit();
